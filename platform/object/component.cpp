@@ -1,0 +1,88 @@
+#include "platform/object/component.h"
+
+#include "platform/log/log.h"
+#include "platform/loop/engine.h"
+#include "platform/object/scene_object.h"
+
+namespace platform {
+
+PLATFORM_REGISTER_TYPE(Component)
+PLATFORM_REGISTER_TYPE(Behaviour)
+
+Component::~Component() = default;
+
+Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+const std::string& Component::ObjectName() const {
+    static const std::string empty;
+    return owner_ ? owner_->Name() : empty;
+}
+std::string Component::ToString() const { return ObjectName() + " (" + GetType().FullName() + ")"; }
+
+void Component::DestroyNow() {
+    if (destroying_) return;
+    if (!owner_) {
+        MarkDead();
+        return;
+    }
+    if (owner_->transform_ == this) {
+        Log::Error("Destroying the transform component is not allowed; destroy its object instead", owner_);
+        return;
+    }
+    owner_->DestroyComponent(*this);
+}
+
+Behaviour::~Behaviour() {
+    if (loop_slot_ >= 0)
+        if (auto* e = Engine::Current()) e->UnregisterLive(*this);
+}
+
+void Behaviour::Wake() {
+    woken_ = true;
+    Engine::Guard(this, [this] { OnWake(); });
+}
+
+void Behaviour::GoLive() {
+    live_ = true;
+    if (auto* e = Engine::Current()) e->RegisterLive(*this);
+    Engine::Guard(this, [this] { OnEnabled(); });
+}
+
+void Behaviour::LeaveLive() {
+    live_ = false;
+    if (auto* e = Engine::Current()) e->UnregisterLive(*this);
+    Engine::Guard(this, [this] { OnDisabled(); });
+}
+
+void Behaviour::SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    SceneObject* o = OwnerPtr();
+    if (!o || !o->ActiveInHierarchy() || IsBeingDestroyed()) return;
+    if (value) {
+        if (!woken_) Wake();
+        if (enabled_ && !live_ && !IsBeingDestroyed() && o->ActiveInHierarchy()) GoLive();
+    } else if (live_) {
+        LeaveLive();
+    }
+}
+
+void Behaviour::OnOwnerActivated() {
+    Ref<Behaviour> self(this);
+    if (!woken_) Wake();
+    if (!self.alive() || IsBeingDestroyed()) return;
+    if (enabled_ && !live_ && OwnerPtr()->ActiveInHierarchy()) GoLive();
+}
+
+void Behaviour::OnOwnerDeactivated() {
+    if (live_) LeaveLive();
+}
+
+void Behaviour::OnComponentDestroying() {
+    if (live_) LeaveLive();
+    if (woken_ && !destroyed_callback_done_) {
+        destroyed_callback_done_ = true;
+        Engine::Guard(this, [this] { OnDestroyed(); });
+    }
+}
+
+}  // namespace platform

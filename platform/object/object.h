@@ -1,0 +1,148 @@
+#pragma once
+// Engine objects: never-reused instance ids and weak handles that read as none once the object is
+// destroyed ("engine null") while plain identity comparison keeps working.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+
+#include "platform/types/type_info.h"
+
+namespace platform {
+
+// Shared between an object and every handle to it; outlives the object.
+struct ObjectLife {
+    Object* ptr = nullptr;
+};
+
+class Object {
+public:
+    static const TypeInfo& StaticType();
+    virtual const TypeInfo& GetType() const { return StaticType(); }
+
+    virtual ~Object();
+
+    std::uint64_t InstanceId() const { return id_; }
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    bool IsDestroyed() const { return !life_->ptr; }
+    // "name (class)" with the class's full name.
+    virtual std::string ToString() const;
+
+    // Destroys at the end of the current frame (see Engine). Harmless on a destroyed object.
+    static void Destroy(Object* obj);
+    // Destroys now. Meant for assets and for tear-down; scene objects run their callbacks first.
+    static void DestroyImmediate(Object* obj);
+
+    const std::shared_ptr<ObjectLife>& Life() const { return life_; }
+
+protected:
+    Object();
+    explicit Object(std::string name);
+    // A copy is a new object: fresh id, fresh life, same name.
+    Object(const Object& other);
+    Object& operator=(const Object&) = delete;
+
+    // Subclasses define what destruction means for them; the base marks the object dead.
+    virtual void DestroyNow();
+    // Called by subclasses once nothing may reach the object any more.
+    void MarkDead() { life_->ptr = nullptr; }
+
+private:
+    friend class Engine;
+    std::uint64_t id_;
+    std::shared_ptr<ObjectLife> life_;
+    std::string name_;
+};
+
+// A weak handle. `alive()` is false once the object is destroyed; the handle never dangles.
+// Comparison between handles is by identity (instance id), so it still works after destruction.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(const T* p) {
+        if (p) {
+            life_ = p->Life();
+            id_ = p->InstanceId();
+        }
+    }
+    Ref(const T& p) : Ref(&p) {}
+    template <class U>
+        requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
+    Ref(const Ref<U>& o) : life_(o.RawLife()), id_(o.InstanceId()) {}
+
+    T* get() const {
+        if (!life_ || !life_->ptr) return nullptr;
+        if constexpr (std::is_same_v<T, Object>) return life_->ptr;
+        else return static_cast<T*>(life_->ptr);
+    }
+    bool alive() const { return life_ && life_->ptr; }
+    explicit operator bool() const { return alive(); }
+    // Dereferencing a destroyed object is a defined error, never undefined behaviour.
+    T* operator->() const { return &Checked(); }
+    T& operator*() const { return Checked(); }
+    T& Checked() const {
+        T* p = get();
+        if (!p) throw std::logic_error(id_ ? "The object has been destroyed but you are still trying to access it"
+                                           : "The object reference is not set");
+        return *p;
+    }
+
+    // 0 for a handle that never pointed at anything.
+    std::uint64_t InstanceId() const { return id_; }
+    bool IsSet() const { return id_ != 0; }
+    const std::shared_ptr<ObjectLife>& RawLife() const { return life_; }
+
+    // A handle of another class to the same object when it is one, else none.
+    template <class U>
+    Ref<U> As() const {
+        if (auto* p = get())
+            if (auto* u = dynamic_cast<U*>(p)) return Ref<U>(u);
+        return Ref<U>();
+    }
+
+    void Reset() {
+        life_.reset();
+        id_ = 0;
+    }
+
+    friend bool operator==(const Ref& a, const Ref& b) { return a.id_ == b.id_; }
+    // Against nullptr the engine-null rule applies: a destroyed object equals null.
+    friend bool operator==(const Ref& a, std::nullptr_t) { return !a.alive(); }
+
+private:
+    std::shared_ptr<ObjectLife> life_;
+    std::uint64_t id_ = 0;
+};
+
+template <class T>
+Ref<T> MakeRef(T* p) {
+    return Ref<T>(p);
+}
+
+// Maps template objects to their copies during instantiation, so copies can point at each other.
+class CloneMap {
+public:
+    void Add(const Object& original, Object& copy) { map_[original.InstanceId()] = &copy; }
+    Object* Find(std::uint64_t originalId) const {
+        auto it = map_.find(originalId);
+        return it == map_.end() ? nullptr : it->second;
+    }
+    // Points `ref` at the copy of its target when that target was copied; else leaves it.
+    template <class T>
+    void Remap(Ref<T>& ref) const {
+        if (!ref.IsSet()) return;
+        if (auto* c = Find(ref.InstanceId()))
+            if (auto* t = dynamic_cast<T*>(c)) ref = Ref<T>(t);
+    }
+
+private:
+    std::unordered_map<std::uint64_t, Object*> map_;
+};
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// Position, rotation and scale relative to the parent. Y is up, +Z forward, +X right (a
+// left-handed frame, as the renderer's projection expects). Euler angles are degrees, applied
+// Z first, then X, then Y: rotation = Ry * Rx * Rz.
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/object/component.h"
+
+namespace platform {
+
+class Transform : public Component {
+    PLATFORM_TYPE(Transform, Component, "Platform.Transform")
+public:
+    Transform() = default;
+    Transform(const Transform& o) = default;
+
+    glm::vec3 LocalPosition() const { return local_position_; }
+    void SetLocalPosition(glm::vec3 p) { local_position_ = p; }
+    glm::quat LocalRotation() const { return local_rotation_; }
+    void SetLocalRotation(glm::quat q) { local_rotation_ = glm::normalize(q); }
+    glm::vec3 LocalScale() const { return local_scale_; }
+    void SetLocalScale(glm::vec3 s) { local_scale_ = s; }
+    glm::vec3 LocalEulerAngles() const;
+    void SetLocalEulerAngles(glm::vec3 degrees);
+
+    glm::vec3 Position() const;
+    void SetPosition(glm::vec3 world);
+    glm::quat Rotation() const;
+    void SetRotation(glm::quat world);
+    glm::vec3 EulerAngles() const;
+    void SetEulerAngles(glm::vec3 degrees);
+    // Product of the scales along the chain (ignores skew, like the engine it mirrors).
+    glm::vec3 LossyScale() const;
+
+    glm::vec3 Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+    glm::vec3 Right() const { return Rotation() * glm::vec3(1, 0, 0); }
+
+    void LookAt(glm::vec3 worldTarget, glm::vec3 worldUp = glm::vec3(0, 1, 0));
+    void Translate(glm::vec3 delta, bool worldSpace = false);
+    void Rotate(glm::vec3 eulerDegrees, bool worldSpace = false);
+
+    glm::mat4 LocalMatrix() const;
+    glm::mat4 LocalToWorldMatrix() const;
+    glm::mat4 WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+    glm::vec3 TransformPoint(glm::vec3 local) const;
+    glm::vec3 InverseTransformPoint(glm::vec3 world) const;
+    glm::vec3 TransformDirection(glm::vec3 local) const { return Rotation() * local; }
+    glm::vec3 InverseTransformDirection(glm::vec3 world) const { return glm::inverse(Rotation()) * world; }
+
+    Transform* Parent() const;
+    // Hierarchy helpers forwarded to the owner.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int ChildCount() const;
+    Transform& GetChild(int index) const;
+
+    static glm::quat EulerToQuat(glm::vec3 degrees);
+    static glm::vec3 QuatToEuler(glm::quat q);
+
+private:
+    glm::vec3 local_position_{0.0f};
+    glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 local_scale_{1.0f};
+};
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// Headless test harness: an engine on a virtual clock, frame stepping, log capture.
+
+#include <memory>
+#include <string>
+
+#include "platform/log/log.h"
+#include "platform/loop/engine.h"
+
+namespace platform::testing {
+
+class Harness {
+public:
+    explicit Harness(double delta = 1.0 / 60.0);
+    ~Harness();
+
+    Engine& engine() { return *engine_; }
+    VirtualClock& clock() { return *clock_; }
+    LogCapture& log() { return log_; }
+
+    void Step(int frames = 1) { engine_->Steps(frames); }
+    // Steps with a different delta for these frames only.
+    void StepWith(double delta, int frames = 1);
+    // Steps until `seconds` of unscaled time have passed.
+    void StepSeconds(double seconds);
+    std::int64_t Frame() const { return engine_->FrameCount(); }
+
+    SceneObject& Make(const std::string& name = "Object", bool active = true);
+
+private:
+    LogCapture log_;
+    VirtualClock* clock_;
+    std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace platform::testing

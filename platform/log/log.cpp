@@ -45,7 +45,9 @@ const char* LogTypeName(LogType t) {
 
 void Log::Write(LogType type, const std::string& text, const Object* context) {
     auto& s = State();
-    LogEntry e{type, text, CurrentStackTrace(), 0, {}};
+    // Walking the stack is costly; do it only when someone will read the trace.
+    const bool wanted = !s.captures.empty() || !s.handlers.empty();
+    LogEntry e{type, text, wanted ? CurrentStackTrace() : std::string(), 0, {}};
     if (context) {
         e.contextId = context->InstanceId();
         e.contextName = context->Name();

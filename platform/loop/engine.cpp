@@ -39,9 +39,16 @@ void Engine::Guard(const Object* context, const std::function<void()>& fn) {
 // Live behaviours
 
 void Engine::RegisterLive(Behaviour& b) {
-    if (b.loop_slot_ < 0) {
-        b.loop_slot_ = static_cast<std::int64_t>(live_.size());
-        live_.push_back(&b);
+    if (b.loop_slots_[0] < 0) {
+        // A class without its own registration answers its base's type; then call everything.
+        const TypeInfo& t = b.GetType();
+        std::uint32_t mask = t.CppType() == std::type_index(typeid(b)) ? t.CallbackOverrides() : ~0u;
+        const std::uint32_t bits[4] = {~0u, kFixedStepBit, kFrameBit, kLateFrameBit};
+        for (int k = 0; k < 4; ++k) {
+            if (!(mask & bits[k])) continue;
+            b.loop_slots_[k] = static_cast<std::int64_t>(live_[k].items.size());
+            live_[k].items.push_back(&b);
+        }
     }
     if (!b.started_ && !b.pending_start_) {
         b.pending_start_ = true;
@@ -50,39 +57,42 @@ void Engine::RegisterLive(Behaviour& b) {
 }
 
 void Engine::UnregisterLive(Behaviour& b) {
-    if (b.loop_slot_ >= 0 && static_cast<std::size_t>(b.loop_slot_) < live_.size() &&
-        live_[static_cast<std::size_t>(b.loop_slot_)] == &b) {
-        live_[static_cast<std::size_t>(b.loop_slot_)] = nullptr;
-        ++live_holes_;
+    for (int k = 0; k < 4; ++k) {
+        auto slot = b.loop_slots_[k];
+        auto& items = live_[k].items;
+        if (slot >= 0 && static_cast<std::size_t>(slot) < items.size() && items[static_cast<std::size_t>(slot)] == &b) {
+            items[static_cast<std::size_t>(slot)] = nullptr;
+            ++live_[k].holes;
+        }
+        b.loop_slots_[k] = -1;
     }
-    b.loop_slot_ = -1;
 }
 
 void Engine::CompactLive() {
-    if (live_iterating_ || live_holes_ == 0 || live_holes_ * 4 < live_.size()) return;
-    std::size_t w = 0;
-    for (std::size_t r = 0; r < live_.size(); ++r) {
-        if (!live_[r]) continue;
-        live_[w] = live_[r];
-        live_[w]->loop_slot_ = static_cast<std::int64_t>(w);
-        ++w;
+    if (live_iterating_) return;
+    for (int k = 0; k < 4; ++k) {
+        auto& l = live_[k];
+        if (l.holes == 0 || l.holes * 4 < l.items.size()) continue;
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < l.items.size(); ++r) {
+            if (!l.items[r]) continue;
+            l.items[w] = l.items[r];
+            l.items[w]->loop_slots_[k] = static_cast<std::int64_t>(w);
+            ++w;
+        }
+        l.items.resize(w);
+        l.holes = 0;
     }
-    live_.resize(w);
-    live_holes_ = 0;
 }
 
-std::size_t Engine::LiveBehaviourCount() const {
-    std::size_t n = 0;
-    for (auto* b : live_) n += b != nullptr;
-    return n;
-}
+std::size_t Engine::LiveBehaviourCount() const { return live_[0].items.size() - live_[0].holes; }
 
 template <class F>
-void Engine::ForEachStarted(F&& call) {
+void Engine::ForEachStarted(LiveList& list, F&& call) {
     ++live_iterating_;
-    const std::size_t n = live_.size();
+    const std::size_t n = list.items.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = live_[i];
+        Behaviour* b = list.items[i];
         if (!b || !b->started_) continue;
         try {
             call(*b);
@@ -104,8 +114,7 @@ HookId Engine::AddHook(Phase phase, int order, std::function<void()> fn) {
         if (a.phase != b.phase) return a.phase < b.phase;
         return a.order < b.order;
     });
-    hooks_.insert(pos, std::move(h));
-    return hooks_[static_cast<std::size_t>(std::distance(hooks_.begin(), pos))].id;
+    return hooks_.insert(pos, std::move(h))->id;
 }
 
 void Engine::RemoveHook(HookId id) {
@@ -285,7 +294,7 @@ void Engine::RunFixedSteps() {
         ++fixed_step_count_;
         time_.inFixedStep = true;
         RunHooks(Phase::FixedStep, true);
-        ForEachStarted([](Behaviour& b) { b.OnFixedStep(); });
+        ForEachStarted(live_[1], [](Behaviour& b) { b.OnFixedStep(); });
         RunHooks(Phase::FixedStep, false);
         RunFixedStepTimers();
         time_.inFixedStep = false;
@@ -344,7 +353,7 @@ void Engine::Step() {
 
     phase_ = Phase::Frame;
     RunHooks(Phase::Frame, true);
-    ForEachStarted([](Behaviour& b) { b.OnFrame(); });
+    ForEachStarted(live_[2], [](Behaviour& b) { b.OnFrame(); });
     RunHooks(Phase::Frame, false);
 
     phase_ = Phase::Timers;
@@ -355,7 +364,7 @@ void Engine::Step() {
 
     phase_ = Phase::Late;
     RunHooks(Phase::Late, true);
-    ForEachStarted([](Behaviour& b) { b.OnLateFrame(); });
+    ForEachStarted(live_[3], [](Behaviour& b) { b.OnLateFrame(); });
     RunHooks(Phase::Late, false);
 
     phase_ = Phase::Canvas;
@@ -474,13 +483,13 @@ Component* Engine::FindFirstObjectOfType(const TypeInfo& type) const {
 void Engine::QueueDestroy(Object& obj) { destroy_queue_.emplace_back(&obj); }
 
 void Engine::Pause(bool paused) {
-    ForEachStarted([paused](Behaviour& b) { b.OnAppPause(paused); });
+    ForEachStarted(live_[0], [paused](Behaviour& b) { b.OnAppPause(paused); });
 }
 
 void Engine::Quit() {
     if (shut_down_) return;
     std::vector<Ref<Behaviour>> all;
-    for (auto* b : live_)
+    for (auto* b : live_[0].items)
         if (b) all.emplace_back(b);
     for (auto& r : all)
         if (auto* b = r.get()) Guard(b, [b] { b->OnAppQuit(); });

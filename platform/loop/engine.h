@@ -158,8 +158,12 @@ private:
     void UnregisterLive(Behaviour& b);
     void RunHooks(Phase phase, bool beforeBehaviours);
     void RunHooksRange(Phase phase, int minOrder, int maxOrder);
+    struct LiveList {
+        std::vector<Behaviour*> items;
+        std::size_t holes = 0;
+    };
     template <class F>
-    void ForEachStarted(F&& call);
+    void ForEachStarted(LiveList& list, F&& call);
     void RunFixedSteps();
     void RunStartPass();
     void RunTimers();
@@ -178,8 +182,8 @@ private:
     Phase phase_ = Phase::Input;
     bool in_step_ = false;
     int live_iterating_ = 0;
-    std::vector<Behaviour*> live_;
-    std::size_t live_holes_ = 0;
+    // 0: every live behaviour; 1..3: those overriding OnFixedStep, OnFrame, OnLateFrame.
+    LiveList live_[4];
     std::vector<Ref<Behaviour>> pending_start_;
     std::vector<Hook> hooks_;
     HookId next_hook_ = 1;

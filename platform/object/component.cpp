@@ -32,7 +32,7 @@ void Component::DestroyNow() {
 }
 
 Behaviour::~Behaviour() {
-    if (loop_slot_ >= 0)
+    if (loop_slots_[0] >= 0)
         if (auto* e = Engine::Current()) e->UnregisterLive(*this);
 }
 

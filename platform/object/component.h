@@ -55,6 +55,7 @@ private:
 class Behaviour : public Component {
     PLATFORM_TYPE(Behaviour, Component, "Platform.Behaviour")
 public:
+    using CallbackRoot = Behaviour;
     ~Behaviour() override;
 
     bool Enabled() const { return enabled_; }
@@ -101,7 +102,8 @@ private:
     bool started_ = false;
     bool pending_start_ = false;
     bool destroyed_callback_done_ = false;
-    std::int64_t loop_slot_ = -1;
+    // Slots in the engine's lists: all live, fixed step, frame, late frame.
+    std::int64_t loop_slots_[4] = {-1, -1, -1, -1};
 };
 
 }  // namespace platform

@@ -299,6 +299,14 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     UpdateActiveState();
 }
 
+SceneObject& SceneObject::CreateChild(const std::string& name) {
+    auto obj = std::unique_ptr<SceneObject>(new SceneObject(name));
+    SceneObject& ref = *obj;
+    ref.AttachTo(this, scene_, std::move(obj));
+    ref.UpdateActiveState();
+    return ref;
+}
+
 int SceneObject::SiblingIndex() const {
     const auto* list = parent_ ? &parent_->children_ : (scene_ ? &scene_->roots_ : nullptr);
     if (!list) return 0;

@@ -134,6 +134,8 @@ public:
     int ChildCount() const { return static_cast<int>(children_.size()); }
     SceneObject& Child(int index) const;
     const std::vector<std::unique_ptr<SceneObject>>& Children() const { return children_; }
+    // Creates a child (in this object's scene, or inside this template).
+    SceneObject& CreateChild(const std::string& name);
     // Moves under `parent` (scene root when null). Keeps the world pose unless told not to.
     void SetParent(SceneObject* parent, bool worldPositionStays = true);
     void Detach() { SetParent(nullptr, true); }

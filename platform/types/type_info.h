@@ -3,6 +3,7 @@
 // attributes inherited along it, factories, enum member names, methods callable by name, and
 // which engine callbacks a class declares itself.
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -86,6 +87,11 @@ public:
     TypeInfo& AddMethod(std::string name, Method m);
     const Method* FindMethod(std::string_view name) const;
 
+    // Bit set of per-frame callbacks (see CallbackBit) the class or a base below the callback
+    // root overrides; lets the loop skip behaviours that would do nothing.
+    std::uint32_t CallbackOverrides() const { return callback_overrides_; }
+    void SetCallbackOverrides(std::uint32_t m) { callback_overrides_ = m; }
+
     // Engine-callback names the class declares itself (not inherited, not a using-declaration).
     const std::vector<std::string>& DeclaredCallbacks() const { return declared_callbacks_; }
     void SetDeclaredCallbacks(std::vector<std::string> names) { declared_callbacks_ = std::move(names); }
@@ -116,6 +122,7 @@ private:
     std::vector<std::shared_ptr<const Attribute>> attributes_;
     std::vector<std::pair<std::string, Method>> methods_;
     std::vector<std::string> declared_callbacks_;
+    std::uint32_t callback_overrides_ = ~0u;
     mutable std::vector<std::pair<std::type_index, std::shared_ptr<void>>> extensions_;
 };
 
@@ -161,6 +168,8 @@ constexpr bool DeclaredBy() {
 std::string ShortNameOf(const std::string& fullName);
 }  // namespace detail
 
+enum CallbackBit : std::uint32_t { kFixedStepBit = 1, kFrameBit = 2, kLateFrameBit = 4 };
+
 // Granted friendship by PLATFORM_TYPE so that the declared-callback check sees private members.
 struct TypeAccess {
 #define PLATFORM_DETECT_CALLBACK(N)                                                      \
@@ -188,6 +197,24 @@ struct TypeAccess {
     }
 #undef PLATFORM_DETECT_CALLBACK
 
+    // A class marks its callback root with `using CallbackRoot = ThatClass;`.
+    template <class Self>
+    static std::uint32_t CallbackOverrides() {
+        if constexpr (requires { typename Self::CallbackRoot; }) {
+            using Root = typename Self::CallbackRoot;
+            std::uint32_t m = 0;
+            if constexpr (!std::is_same_v<typename detail::MemberClass<decltype(&Self::OnFixedStep)>::type, Root>)
+                m |= kFixedStepBit;
+            if constexpr (!std::is_same_v<typename detail::MemberClass<decltype(&Self::OnFrame)>::type, Root>)
+                m |= kFrameBit;
+            if constexpr (!std::is_same_v<typename detail::MemberClass<decltype(&Self::OnLateFrame)>::type, Root>)
+                m |= kLateFrameBit;
+            return m;
+        } else {
+            return ~0u;
+        }
+    }
+
     template <class Self, class Base>
     static TypeInfo* Make(const char* fullName, void (*describe)(TypeInfo&)) {
         const TypeInfo* base = nullptr;
@@ -204,6 +231,7 @@ struct TypeAccess {
             });
         }
         t->SetDeclaredCallbacks(DeclaredCallbacks<Self>());
+        t->SetCallbackOverrides(CallbackOverrides<Self>());
         if (describe) describe(*t);
         TypeRegistry::Add(*t);
         return t;

@@ -14,6 +14,8 @@ thread_local Engine* g_current = nullptr;
 Engine* Engine::Current() { return g_current; }
 
 Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
+    static std::atomic<std::uint64_t> next_run{1};
+    run_id_ = next_run.fetch_add(1);
     previous_ = g_current;
     g_current = this;
 }

@@ -50,6 +50,8 @@ public:
 
     // The engine of this thread's run; null when none runs.
     static Engine* Current();
+    // Never reused in the process: tells one run (one engine's life) from the next.
+    std::uint64_t RunId() const { return run_id_; }
 
     // Runs one frame.
     void Step();
@@ -204,6 +206,7 @@ private:
     bool quit_requested_ = false;
     bool shut_down_ = false;
     Engine* previous_ = nullptr;
+    std::uint64_t run_id_ = 0;
 };
 
 }  // namespace platform

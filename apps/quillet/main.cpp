@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/device/preferences.h"
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc) frames = std::atoi(argv[++i]);
+        else if (a == "--data" && i + 1 < argc) platform::Preferences::SetDataFolder(argv[++i]);
     }
     platform::Engine engine;
     Spinner* spinner = nullptr;

@@ -486,6 +486,30 @@ void Engine::QueueDestroy(Object& obj) { destroy_queue_.emplace_back(&obj); }
 
 void Engine::Pause(bool paused) {
     ForEachStarted(live_[0], [paused](Behaviour& b) { b.OnAppPause(paused); });
+    RunAppEventHooks(paused ? AppEvent::Pause : AppEvent::Resume);
+}
+
+HookId Engine::AddAppEventHook(std::function<void(AppEvent)> fn) {
+    HookId id = next_hook_++;
+    app_hooks_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void Engine::RemoveAppEventHook(HookId id) {
+    for (auto& h : app_hooks_)
+        if (h.first == id) h.second = nullptr;
+}
+
+void Engine::RunAppEventHooks(AppEvent ev) {
+    auto run = app_hooks_;  // a hook may add or remove hooks
+    for (auto& [id, fn] : run) {
+        bool removed = true;
+        for (auto& h : app_hooks_)
+            if (h.first == id) removed = !h.second;
+        if (!removed && fn) Guard(nullptr, [&] { fn(ev); });
+    }
+    app_hooks_.erase(std::remove_if(app_hooks_.begin(), app_hooks_.end(), [](auto& h) { return !h.second; }),
+                     app_hooks_.end());
 }
 
 void Engine::Quit() {
@@ -495,6 +519,7 @@ void Engine::Quit() {
         if (b) all.emplace_back(b);
     for (auto& r : all)
         if (auto* b = r.get()) Guard(b, [b] { b->OnAppQuit(); });
+    RunAppEventHooks(AppEvent::Quit);
     quitting_ = true;
     quit_requested_ = true;
     RunDeferredDestruction();

@@ -38,6 +38,8 @@ enum class TimeKind { Scaled, Unscaled, Real };
 
 enum class BootStage { BeforeFirstSceneLoad, AfterFirstSceneLoad };
 
+enum class AppEvent { Pause, Resume, Quit };
+
 using TimerId = std::uint64_t;
 using HookId = std::uint64_t;
 
@@ -126,6 +128,10 @@ public:
     bool QuitRequested() const { return quit_requested_; }
     void RequestQuit() { quit_requested_ = true; }
     void Pause(bool paused);
+    // Services that are no behaviours (the preference store) hear pausing and quitting here,
+    // after the behaviours' OnAppPause/OnAppQuit.
+    HookId AddAppEventHook(std::function<void(AppEvent)> fn);
+    void RemoveAppEventHook(HookId id);
 
     // Runs a callback the way the loop does: an escaping exception is logged, not thrown.
     static void Guard(const Object* context, const std::function<void()>& fn);
@@ -173,6 +179,7 @@ private:
     void RunFixedStepTimers();
     void DrainPosts();
     void RunDeferredDestruction();
+    void RunAppEventHooks(AppEvent ev);
     void CompactLive();
     double ClockNow(TimeKind k) const;
     TimerId Add(Timer t);
@@ -188,6 +195,7 @@ private:
     LiveList live_[4];
     std::vector<Ref<Behaviour>> pending_start_;
     std::vector<Hook> hooks_;
+    std::vector<std::pair<HookId, std::function<void(AppEvent)>>> app_hooks_;
     HookId next_hook_ = 1;
     std::vector<Timer> timers_;
     TimerId next_timer_ = 1;

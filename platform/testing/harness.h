@@ -1,6 +1,8 @@
 #pragma once
-// Headless test harness: an engine on a virtual clock, frame stepping, log capture.
+// Headless test harness: an engine on a virtual clock, frame stepping, log capture, and a fresh
+// temporary data folder for the preference store (removed again with the harness).
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,7 @@ public:
     Engine& engine() { return *engine_; }
     VirtualClock& clock() { return *clock_; }
     LogCapture& log() { return log_; }
+    const std::filesystem::path& DataFolder() const { return data_folder_; }
 
     void Step(int frames = 1) { engine_->Steps(frames); }
     // Steps with a different delta for these frames only.
@@ -29,6 +32,7 @@ public:
 
 private:
     LogCapture log_;
+    std::filesystem::path data_folder_;
     VirtualClock* clock_;
     std::unique_ptr<Engine> engine_;
 };

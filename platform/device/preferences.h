@@ -1,0 +1,97 @@
+#pragma once
+// The player's persistent key-value store: ints, floats and strings by key, kept as one JSON file
+// in the user's data folder. Writes go to memory at once; the file follows at the end of any frame
+// in which something changed, on pause, on quit, and on Save(). Every save writes a temporary file
+// and renames it over the old one, so an interrupted save leaves the previous file whole.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace platform {
+
+class Engine;
+
+// One store over one file. The static `Preferences` facade below is what game code uses; tests
+// make their own stores to simulate restarts.
+class PreferenceStore {
+public:
+    using Value = std::variant<int, float, std::string>;
+
+    explicit PreferenceStore(std::filesystem::path file);
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    const std::filesystem::path& File() const { return file_; }
+
+    void SetInt(const std::string& key, int value);
+    void SetFloat(const std::string& key, float value);
+    void SetString(const std::string& key, const std::string& value);
+    // The stored value, or `fallback` when the key is absent or holds another type.
+    int GetInt(const std::string& key, int fallback = 0);
+    float GetFloat(const std::string& key, float fallback = 0.0f);
+    std::string GetString(const std::string& key, const std::string& fallback = "");
+    // Whatever the value's type.
+    bool HasKey(const std::string& key);
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    // Writes the file now when anything changed since the last save. Answers false (and logs
+    // once per run of failures) when the file could not be written; the changes stay pending.
+    bool Save();
+    bool Dirty() const { return dirty_; }
+
+    // Test seam: called with the temporary file's path after it was written and before the
+    // rename; throwing from it simulates a crash or a full disk in the middle of a save.
+    void SetBeforeRenameHookForTest(std::function<void(const std::filesystem::path&)> hook) {
+        before_rename_ = std::move(hook);
+    }
+
+    static constexpr const char* kFileName = "prefs.json";
+
+private:
+    void EnsureLoaded();
+    void Load();
+    void Changed();
+
+    std::filesystem::path file_;
+    bool loaded_ = false;
+    bool dirty_ = false;
+    bool failure_reported_ = false;
+    std::map<std::string, Value> values_;
+    std::function<void(const std::filesystem::path&)> before_rename_;
+};
+
+// The process's store, in the data folder's "prefs.json". It attaches itself to the running engine
+// on first use, so that it flushes at the end of a frame that changed it (hook EndOfFrame 200),
+// on pause and on quit.
+class Preferences {
+public:
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    static void SetString(const std::string& key, const std::string& value);
+    static int GetInt(const std::string& key, int fallback = 0);
+    static float GetFloat(const std::string& key, float fallback = 0.0f);
+    static std::string GetString(const std::string& key, const std::string& fallback = "");
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    static void Save();
+
+    // The user's data folder: $XDG_DATA_HOME/quillet, else ~/.local/share/quillet, unless set.
+    static std::filesystem::path DataFolder();
+    // Switches the folder (the runner's --data flag, the test harness). Pending changes are saved
+    // to the old folder first; the new folder's file is read on next use, as a fresh start would.
+    static void SetDataFolder(const std::filesystem::path& folder);
+    // Forgets the override and the loaded state (back to the default folder).
+    static void ResetDataFolder();
+
+    static PreferenceStore& Store();
+};
+
+}  // namespace platform

@@ -24,6 +24,7 @@ Engine::~Engine() {
     if (!shut_down_) Quit();
     // Free everything while this engine is still current, so destructors can reach it.
     scenes_.clear();
+    while (!services_.empty()) services_.pop_back();
     g_current = previous_;
 }
 

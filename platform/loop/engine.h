@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "platform/loop/scene.h"
@@ -138,6 +139,23 @@ public:
 
     std::size_t LiveBehaviourCount() const;
 
+    // --- per-engine services (the physics world, navigation...): made on first use with this
+    // engine as argument, destroyed with the engine after its scenes, newest first.
+    template <class T>
+    T& GetService() {
+        if (T* s = FindService<T>()) return *s;
+        auto owned = std::make_shared<T>(*this);
+        T& ref = *owned;
+        services_.emplace_back(std::type_index(typeid(T)), std::move(owned));
+        return ref;
+    }
+    template <class T>
+    T* FindService() const {
+        for (auto& [key, ptr] : services_)
+            if (key == std::type_index(typeid(T))) return static_cast<T*>(ptr.get());
+        return nullptr;
+    }
+
 private:
     friend class Behaviour;
     friend class SceneObject;
@@ -214,6 +232,7 @@ private:
     bool quit_requested_ = false;
     bool shut_down_ = false;
     Engine* previous_ = nullptr;
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
     std::uint64_t run_id_ = 0;
 };
 

@@ -1,0 +1,100 @@
+#pragma once
+// One Bullet world per engine (an Engine service). Colliders and bodies join it while live.
+// Every collider has its own static collision object, used for ray casts and trigger overlaps
+// and, for a collider on no body, as solid ground for dynamic bodies. Each body is a Bullet
+// rigid body whose compound shape copies its solid colliders; their own objects then only serve
+// queries. The world steps in the fixed step (hook 200) and raises trigger events after it
+// (hook 300).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/loop/engine.h"
+#include "platform/physics/physics.h"
+
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btSequentialImpulseConstraintSolver;
+class btDiscreteDynamicsWorld;
+struct btOverlapFilterCallback;
+
+namespace platform {
+
+class Collider;
+class Rigidbody;
+
+class PhysicsWorld {
+public:
+    static constexpr int kFixedStepOrder = 200;
+    static constexpr int kTriggerOrder = 300;
+
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The current engine's world, or null when there is no engine or nothing made one yet.
+    static PhysicsWorld* Current();
+
+    void Add(Collider& c);
+    void Remove(Collider& c);
+    void Add(Rigidbody& b);
+    void Remove(Rigidbody& b);
+    // Re-reads the body's kinematic flag and mass.
+    void Reconfigure(Rigidbody& b);
+    // Re-reads a collider's trigger flag.
+    void Refilter(Collider& c);
+
+    // One simulation step of `dt` seconds; dynamic bodies write their transforms.
+    void Simulate(float dt);
+    // Finds the overlaps of trigger colliders and raises enter, stay and exit.
+    void UpdateTriggers();
+    // Moves every collider's query object to its transform's current pose.
+    void SyncColliders();
+
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
+                 QueryTriggerInteraction triggers);
+    TriggerSubscription SubscribeTriggerEnter(SceneObject& object,
+                                              std::function<void(Collider&)> fn);
+
+    std::size_t ColliderCount() const { return colliders_.size(); }
+    std::size_t BodyCount() const { return bodies_.size(); }
+
+private:
+    enum class EventKind { Enter, Stay, Exit };
+    struct Overlap {
+        Ref<Collider> a, b;
+    };
+    struct Listeners {
+        Ref<SceneObject> object;
+        std::vector<std::shared_ptr<TriggerSubscription::State>> list;
+    };
+
+    void SyncCollider(Collider& c);
+    void AttachColliders();
+    void PrepareBody(Rigidbody& b);
+    void RebuildCompound(Rigidbody& b, const std::vector<Collider*>& solids);
+    void ApplyBodyMode(Rigidbody& b);
+    void Deliver(EventKind kind, Collider& self, Collider& other);
+
+    Engine& engine_;
+    HookId step_hook_ = 0;
+    HookId trigger_hook_ = 0;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Overlap> overlaps_;
+    std::unordered_map<std::uint64_t, Listeners> enter_listeners_;
+};
+
+}  // namespace platform

@@ -75,10 +75,15 @@ void Behaviour::OnOwnerActivated() {
 
 void Behaviour::OnOwnerDeactivated() {
     if (live_) LeaveLive();
+    if (routines_) EndRoutines();
 }
 
 void Behaviour::OnComponentDestroying() {
     if (live_) LeaveLive();
+    if (routines_) {
+        EndRoutines();
+        EndInvokes();
+    }
     if (woken_ && !destroyed_callback_done_) {
         destroyed_callback_done_ = true;
         Engine::Guard(this, [this] { OnDestroyed(); });

@@ -11,6 +11,9 @@ class SceneObject;
 class Transform;
 class Collider;
 class Engine;
+class Routine;
+class RoutineHandle;
+struct BehaviourRoutines;
 
 // Marks a component class of which an object may hold only one.
 struct DisallowMultipleComponent : Attribute {};
@@ -81,6 +84,28 @@ public:
     virtual void OnAppQuit() {}
     virtual void OnAppPause(bool) {}
 
+    // --- routines and timed calls (defined in platform/routines; include routine.h to use them)
+    // Runs the first step now and answers the handle. On an object that is not active in the
+    // hierarchy this logs an error and answers an empty handle. Routines end when the object is
+    // deactivated or the behaviour destroyed; disabling the behaviour alone leaves them running.
+    RoutineHandle StartRoutine(Routine routine);
+    // A routine method registered with AddRoutineMethod; StopRoutine(name) stops those it started.
+    RoutineHandle StartRoutine(const std::string& methodName);
+    // Harmless on an empty, ended or foreign handle; allowed from inside the routine.
+    void StopRoutine(const RoutineHandle& handle);
+    void StopRoutine(const std::string& methodName);
+    void StopAllRoutines();
+    std::size_t RunningRoutineCount() const;
+    // Calls a method registered with TypeInfo::AddMethod after `seconds` of scaled time. Timed
+    // calls outlive disabling and deactivation; they end with the behaviour.
+    void Invoke(const std::string& methodName, double seconds);
+    // The same, then again every `repeatRate` seconds (which must be above 0).
+    void InvokeRepeating(const std::string& methodName, double seconds, double repeatRate);
+    void CancelInvoke(const std::string& methodName);
+    void CancelInvoke();
+    bool IsInvoking(const std::string& methodName) const;
+    bool IsInvoking() const;
+
 protected:
     Behaviour() = default;
     Behaviour(const Behaviour& o) : Component(o), enabled_(o.enabled_) {}
@@ -95,6 +120,8 @@ private:
     void Wake();
     void GoLive();
     void LeaveLive();
+    void EndRoutines();
+    void EndInvokes();
 
     bool enabled_ = true;
     bool woken_ = false;
@@ -104,6 +131,8 @@ private:
     bool destroyed_callback_done_ = false;
     // Slots in the engine's lists: all live, fixed step, frame, late frame.
     std::int64_t loop_slots_[4] = {-1, -1, -1, -1};
+    // Created on first use; never copied with the behaviour.
+    std::shared_ptr<BehaviourRoutines> routines_;
 };
 
 }  // namespace platform

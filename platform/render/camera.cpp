@@ -1,0 +1,127 @@
+#include "platform/render/camera.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/loop/engine.h"
+#include "platform/object/scene_object.h"
+#include "platform/render/graphics_device.h"
+#include "platform/render/texture.h"
+
+namespace platform {
+
+namespace {
+std::uint64_t NextOrder() {
+    static std::uint64_t n = 0;
+    return ++n;
+}
+}  // namespace
+
+Camera::Camera() : order_(NextOrder()) {}
+Camera::Camera(const Camera& o)
+    : Behaviour(o),
+      depth_(o.depth_),
+      fov_(o.fov_),
+      aspect_(o.aspect_),
+      near_(o.near_),
+      far_(o.far_),
+      ortho_(o.ortho_),
+      ortho_size_(o.ortho_size_),
+      clear_(o.clear_),
+      background_(o.background_),
+      mask_(o.mask_),
+      occlusion_(o.occlusion_),
+      hdr_(o.hdr_),
+      target_(o.target_),
+      order_(NextOrder()) {}
+Camera::~Camera() = default;
+
+std::vector<Camera*> Camera::AllCameras() {
+    std::vector<Camera*> out;
+    if (auto* e = Engine::Current())
+        for (auto* c : e->FindObjectsOfType<Camera>())
+            if (c->IsActiveAndEnabled()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) {
+        if (a->depth_ != b->depth_) return a->depth_ < b->depth_;
+        return a->order_ < b->order_;
+    });
+    return out;
+}
+
+Camera* Camera::Main() {
+    Camera* best = nullptr;
+    if (auto* e = Engine::Current())
+        for (auto* c : e->FindObjectsOfType<Camera>())
+            if (c->IsActiveAndEnabled() && c->Owner().CompareTag("MainCamera")) {
+                // The first in creation order wins, so the answer is stable from frame to frame.
+                if (!best || c->order_ < best->order_) best = c;
+            }
+    return best;
+}
+
+const std::shared_ptr<RenderTexture>& Camera::TargetTexture() const {
+    if (target_ && target_->IsDestroyed()) target_.reset();
+    return target_;
+}
+
+int Camera::PixelWidth() const {
+    if (auto& t = TargetTexture()) return t->Width();
+    auto* d = GraphicsDevice::Get();
+    return d ? d->Width() : 1;
+}
+int Camera::PixelHeight() const {
+    if (auto& t = TargetTexture()) return t->Height();
+    auto* d = GraphicsDevice::Get();
+    return d ? d->Height() : 1;
+}
+
+float Camera::Aspect() const {
+    if (aspect_ > 0) return aspect_;
+    return static_cast<float>(PixelWidth()) / static_cast<float>(std::max(PixelHeight(), 1));
+}
+
+glm::mat4 Camera::ViewMatrix() const {
+    // Rotation and position only: a scaled camera object does not scale the picture.
+    const Transform& t = GetTransform();
+    glm::mat4 world = glm::translate(glm::mat4(1), t.Position()) * glm::mat4_cast(t.Rotation());
+    return glm::inverse(world);
+}
+
+glm::mat4 Camera::ProjectionMatrix() const {
+    float aspect = Aspect();
+    if (ortho_) {
+        float h = ortho_size_, w = ortho_size_ * aspect;
+        return glm::orthoLH_NO(-w, w, -h, h, near_, far_);
+    }
+    return glm::perspectiveLH_NO(glm::radians(fov_), aspect, near_, far_);
+}
+
+Ray Camera::ScreenPointToRay(glm::vec3 screen) const {
+    glm::mat4 inv = glm::inverse(ProjectionMatrix() * ViewMatrix());
+    float nx = screen.x / static_cast<float>(PixelWidth()) * 2 - 1;
+    float ny = screen.y / static_cast<float>(PixelHeight()) * 2 - 1;
+    glm::vec4 n = inv * glm::vec4(nx, ny, -1, 1);
+    glm::vec4 f = inv * glm::vec4(nx, ny, 1, 1);
+    glm::vec3 a = glm::vec3(n) / n.w, b = glm::vec3(f) / f.w;
+    return {a, glm::normalize(b - a)};
+}
+
+glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
+    glm::vec4 view = ViewMatrix() * glm::vec4(world, 1);
+    glm::vec4 clip = ProjectionMatrix() * view;
+    if (clip.w == 0) return {0, 0, view.z};
+    glm::vec3 ndc = glm::vec3(clip) / clip.w;
+    return {(ndc.x + 1) * 0.5f * static_cast<float>(PixelWidth()),
+            (ndc.y + 1) * 0.5f * static_cast<float>(PixelHeight()), view.z};
+}
+
+glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 screen) const {
+    Ray r = ScreenPointToRay(screen);
+    if (ortho_) return r.origin + r.direction * (screen.z - near_);
+    // z is the depth along the view axis, not along the ray.
+    glm::vec3 fwd = GetTransform().Forward();
+    float cosA = glm::dot(fwd, r.direction);
+    return GetTransform().Position() + r.direction * (cosA != 0 ? screen.z / cosA : 0.0f);
+}
+
+}  // namespace platform

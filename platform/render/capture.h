@@ -1,0 +1,35 @@
+#pragma once
+// Captures of the back buffer to PNG files, written at the end of the frame. Files go only under
+// the data folder or a folder the command line allowed; a relative name lands in the data folder.
+// Names that climb out of those folders are refused with an error.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class ScreenCapture {
+public:
+    static void SetDataFolder(const std::string& folder);
+    static const std::string& DataFolder();
+    static void AllowFolder(const std::string& folder);
+    static void ResetFolders();
+
+    // The full path a capture of `name` would be written to; empty (with the reason in `error`)
+    // when the name is refused.
+    static std::string ResolvePath(const std::string& name, std::string* error = nullptr);
+    // Queues a capture for the end of this frame. Answers false and logs an error naming the file
+    // when the path is refused.
+    static bool CaptureScreenshot(const std::string& name);
+    // Writes the pending captures (the EndOfFrame hook calls this).
+    static void ProcessPending();
+    // Writes RGBA8 pixels (rows bottom-up) as a PNG; false with an error logged on failure.
+    static bool WritePng(const std::string& path, int width, int height,
+                         const std::vector<std::uint8_t>& rgbaBottomUp);
+    // Reads a PNG back as RGBA8 rows bottom-up; false when it cannot be read.
+    static bool ReadPng(const std::string& path, int& width, int& height,
+                        std::vector<std::uint8_t>& rgbaBottomUp);
+};
+
+}  // namespace platform

@@ -1,0 +1,372 @@
+#include "platform/render/render_system.h"
+
+#include <algorithm>
+#include <glm/gtc/type_ptr.hpp>
+#include <set>
+#include <stdexcept>
+
+#include "platform/log/log.h"
+#include "platform/object/scene_object.h"
+#include "platform/render/camera.h"
+#include "platform/render/capture.h"
+#include "platform/render/graphics_device.h"
+#include "platform/render/lighting.h"
+#include "platform/render/material.h"
+#include "platform/render/renderer.h"
+#include "platform/render/texture.h"
+#include "platform/render/ui_painter.h"
+
+namespace platform {
+
+namespace {
+RenderSystem*& CurrentSystem() {
+    static RenderSystem* s = nullptr;
+    return s;
+}
+
+// Shaders whose compile error was already reported, so a broken shader logs once, not per frame.
+std::set<const Shader*>& ReportedShaders() {
+    static std::set<const Shader*> s;
+    return s;
+}
+
+struct FrameUniforms {
+    glm::mat4 viewProj{1};
+    glm::mat4 invViewProj{1};
+    glm::vec3 cameraPos{0};
+    glm::vec3 lightDir{0, 0, 1};
+    glm::vec3 lightColor{0};
+    glm::vec3 ambient{0};
+    glm::vec4 fogColor{0};
+    glm::vec4 fogParams{0};
+};
+
+FrameUniforms g_frame;
+
+void ApplyRenderState(const Material& m) {
+    int src = static_cast<int>(m.GetFloat("_SrcBlend"));
+    int dst = static_cast<int>(m.GetFloat("_DstBlend"));
+    if (!m.HasProperty("_SrcBlend")) src = 1;
+    if (!m.HasProperty("_DstBlend")) dst = 0;
+    if (src == 1 && dst == 0) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        // Alpha accumulates "over", so blended pixels on an opaque target stay opaque.
+        glBlendFuncSeparate(ToGlBlend(src), ToGlBlend(dst), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    bool zwrite = !m.HasProperty("_ZWrite") || m.GetFloat("_ZWrite") != 0.0f;
+    glDepthMask(zwrite ? GL_TRUE : GL_FALSE);
+    int cull = m.HasProperty("_Cull") ? static_cast<int>(m.GetFloat("_Cull")) : 2;
+    if (cull == 0) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(cull == 1 ? GL_FRONT : GL_BACK);
+    }
+}
+
+const ShaderValue* Resolve(
+    const Material& m, const std::string& name,
+    const std::vector<std::pair<std::string, std::shared_ptr<Texture>>>& overrides,
+    ShaderValue& scratch) {
+    for (auto& [n, t] : overrides)
+        if (n == name) {
+            scratch = {ShaderValue::Texture, glm::vec4(0), t};
+            return &scratch;
+        }
+    if (auto* v = m.FindOwn(name)) return v;
+    if (auto* v = Shader::FindGlobal(name)) return v;
+    auto it = m.GetShader()->Defaults().find(name);
+    return it == m.GetShader()->Defaults().end() ? nullptr : &it->second;
+}
+
+struct DrawItem {
+    Renderer* renderer;
+    Material* material;
+    Mesh::Gpu* gpu;
+    std::uint32_t first, count;
+    int queue;
+    float distance;
+    glm::mat4 model;
+};
+}  // namespace
+
+bool Graphics::BindMaterial(
+    Material& m, const std::vector<std::pair<std::string, std::shared_ptr<Texture>>>& overrides,
+    const glm::mat4& viewProj) {
+    Shader& shader = *m.GetShader();
+    Shader::Program* prog = nullptr;
+    try {
+        prog = &shader.Variant(m.VariantMask());
+    } catch (const std::exception& e) {
+        if (ReportedShaders().insert(&shader).second) Log::Error(e.what());
+        return false;
+    }
+    glUseProgram(prog->id);
+    if (prog->viewProj >= 0)
+        glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    if (prog->invViewProj >= 0)
+        glUniformMatrix4fv(prog->invViewProj, 1, GL_FALSE, glm::value_ptr(g_frame.invViewProj));
+    if (prog->cameraPos >= 0) glUniform3fv(prog->cameraPos, 1, glm::value_ptr(g_frame.cameraPos));
+    if (prog->lightDir >= 0) glUniform3fv(prog->lightDir, 1, glm::value_ptr(g_frame.lightDir));
+    if (prog->lightColor >= 0)
+        glUniform3fv(prog->lightColor, 1, glm::value_ptr(g_frame.lightColor));
+    if (prog->ambient >= 0) glUniform3fv(prog->ambient, 1, glm::value_ptr(g_frame.ambient));
+    if (prog->fogColor >= 0) glUniform4fv(prog->fogColor, 1, glm::value_ptr(g_frame.fogColor));
+    if (prog->fogParams >= 0) glUniform4fv(prog->fogParams, 1, glm::value_ptr(g_frame.fogParams));
+    int unit = 0;
+    ShaderValue scratch;
+    for (auto& u : prog->uniforms) {
+        const ShaderValue* v = Resolve(m, u.name, overrides, scratch);
+        switch (u.type) {
+            case GL_SAMPLER_2D: {
+                GLuint tex = 0;
+                if (v && v->tex && !v->tex->IsDestroyed()) tex = v->tex->BindableTexture();
+                if (!tex) tex = Texture2D::White()->BindableTexture();
+                glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+                glBindTexture(GL_TEXTURE_2D, tex);
+                glUniform1i(u.location, unit);
+                ++unit;
+                break;
+            }
+            case GL_FLOAT:
+                if (v) glUniform1f(u.location, v->v.x);
+                break;
+            case GL_INT:
+                if (v) glUniform1i(u.location, static_cast<int>(v->v.x));
+                break;
+            case GL_FLOAT_VEC2:
+                if (v) glUniform2fv(u.location, 1, glm::value_ptr(v->v));
+                break;
+            case GL_FLOAT_VEC3:
+                if (v) glUniform3fv(u.location, 1, glm::value_ptr(v->v));
+                break;
+            case GL_FLOAT_VEC4:
+                if (v) glUniform4fv(u.location, 1, glm::value_ptr(v->v));
+                break;
+            default:
+                break;
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    ApplyRenderState(m);
+    return true;
+}
+
+RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {
+    GraphicsDevice::Require();
+    painter_ = std::make_unique<UiPainter>();
+    previous_ = CurrentSystem();
+    CurrentSystem() = this;
+    render_hook_ = engine_.AddHook(Phase::Render, 0, [this] { OnRender(); });
+    capture_hook_ =
+        engine_.AddHook(Phase::EndOfFrame, 100, [] { ScreenCapture::ProcessPending(); });
+}
+
+RenderSystem::~RenderSystem() {
+    engine_.RemoveHook(render_hook_);
+    engine_.RemoveHook(capture_hook_);
+    if (CurrentSystem() == this) CurrentSystem() = previous_;
+}
+
+RenderSystem* RenderSystem::Current() { return CurrentSystem(); }
+
+RenderSystem::OverlayId RenderSystem::AddOverlay(int order, std::function<void(UiPainter&)> paint) {
+    OverlayId id = next_overlay_++;
+    overlays_.push_back({id, order, std::move(paint)});
+    std::stable_sort(overlays_.begin(), overlays_.end(),
+                     [](auto& a, auto& b) { return a.order < b.order; });
+    return id;
+}
+
+void RenderSystem::RemoveOverlay(OverlayId id) {
+    overlays_.erase(
+        std::remove_if(overlays_.begin(), overlays_.end(), [&](auto& o) { return o.id == id; }),
+        overlays_.end());
+}
+
+void RenderSystem::OnRender() {
+    current_ = Stats{};
+    RenderCameras();
+    RenderOverlays();
+    RenderTexture::TrimPool(engine_.FrameCount());
+    last_ = current_;
+}
+
+void RenderSystem::RenderCameras() {
+    for (Camera* cam : Camera::AllCameras()) {
+        Ref<Camera> ref(cam);
+        // Only behaviours of the camera's own object hear about it.
+        for (auto* b : cam->Owner().GetComponents<Behaviour>())
+            if (b->IsActiveAndEnabled()) {
+                Ref<Behaviour> br(b);
+                Engine::Guard(b, [&] { br->OnPreRender(); });
+            }
+        if (!ref.alive() || !ref->IsActiveAndEnabled()) continue;
+        RenderCamera(*ref);
+    }
+}
+
+void RenderSystem::RenderCamera(Camera& cam) {
+    auto& device = GraphicsDevice::Require();
+    auto target = cam.TargetTexture();
+    int w = cam.PixelWidth(), h = cam.PixelHeight();
+    if (target)
+        glBindFramebuffer(GL_FRAMEBUFFER, target->DrawFramebuffer());
+    else
+        device.BindBackBuffer();
+    glViewport(0, 0, w, h);
+    ++current_.cameras;
+
+    glm::mat4 view = cam.ViewMatrix(), proj = cam.ProjectionMatrix();
+    g_frame.viewProj = proj * view;
+    g_frame.invViewProj = glm::inverse(g_frame.viewProj);
+    g_frame.cameraPos = cam.GetTransform().Position();
+    if (Light* sun = Light::Sun()) {
+        g_frame.lightDir = glm::normalize(sun->GetTransform().Forward());
+        g_frame.lightColor = glm::vec3(sun->Color()) * sun->Intensity();
+    } else {
+        g_frame.lightColor = glm::vec3(0);
+    }
+    g_frame.ambient = RenderSettings::EffectiveAmbient();
+    g_frame.fogColor = RenderSettings::FogColor();
+    g_frame.fogParams =
+        RenderSettings::Fog()
+            ? glm::vec4(static_cast<float>(RenderSettings::GetFogMode()),
+                        RenderSettings::FogDensity(), RenderSettings::FogStartDistance(),
+                        RenderSettings::FogEndDistance())
+            : glm::vec4(0);
+
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glm::vec4 bg = cam.BackgroundColor();
+    auto sky = RenderSettings::Skybox();
+    switch (cam.ClearFlags()) {
+        case CameraClearFlags::Skybox:
+        case CameraClearFlags::SolidColor:
+            glClearColor(bg.r, bg.g, bg.b, bg.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);
+
+    if (cam.ClearFlags() == CameraClearFlags::Skybox && sky) {
+        if (Graphics::BindMaterial(*sky, {}, g_frame.viewProj)) {
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            UiPainter::DrawFullScreenQuad();
+            ++current_.drawCalls;
+            glEnable(GL_DEPTH_TEST);
+        }
+    }
+
+    std::vector<DrawItem> items;
+    std::uint32_t mask = cam.CullingMask();
+    if (auto* e = Engine::Current())
+        for (auto* r : e->FindObjectsOfType<Renderer>()) {
+            if (!r->IsVisible() || !(mask & (1u << (r->Owner().Layer() & 31)))) continue;
+            Mesh* mesh = r->DrawMesh();
+            if (!mesh || r->SharedMaterials().empty()) continue;
+            Mesh::Gpu* gpu = r->DrawBuffers();
+            if (!gpu || gpu->ranges.empty()) continue;
+            glm::mat4 model = r->GetTransform().LocalToWorldMatrix();
+            glm::vec3 centre = glm::vec3(model * glm::vec4(mesh->GetBounds().center, 1));
+            float dist = glm::length(centre - g_frame.cameraPos);
+            const auto& mats = r->SharedMaterials();
+            for (std::size_t i = 0; i < mats.size(); ++i) {
+                Material* m = mats[i].get();
+                if (!m || m->IsDestroyed()) continue;
+                // Materials past the last sub-mesh draw the last one again.
+                auto range = gpu->ranges[std::min(i, gpu->ranges.size() - 1)];
+                if (range.second == 0) continue;
+                items.push_back(
+                    {r, m, gpu, range.first, range.second, m->RenderQueue(), dist, model});
+            }
+        }
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        // Transparent queues draw back to front; opaque ones group by material.
+        if (a.queue > 2500) return a.distance > b.distance;
+        return a.material < b.material;
+    });
+
+    Material* bound = nullptr;
+    Shader::Program* variant = nullptr;
+    for (auto& it : items) {
+        if (it.material != bound) {
+            bound = it.material;
+            variant = Graphics::BindMaterial(*bound, {}, g_frame.viewProj)
+                          ? &bound->GetShader()->Variant(bound->VariantMask())
+                          : nullptr;
+        }
+        if (!variant) continue;
+        if (variant->model >= 0)
+            glUniformMatrix4fv(variant->model, 1, GL_FALSE, glm::value_ptr(it.model));
+        if (variant->normalMatrix >= 0) {
+            glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+            glUniformMatrix3fv(variant->normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
+        }
+        glBindVertexArray(it.gpu->vao);
+        glDrawElements(
+            GL_TRIANGLES, static_cast<GLsizei>(it.count), GL_UNSIGNED_INT,
+            reinterpret_cast<void*>(static_cast<std::uintptr_t>(it.first) * sizeof(std::uint32_t)));
+        ++current_.drawCalls;
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    if (target) target->MarkDrawn();
+}
+
+void RenderSystem::RenderOverlays() {
+    if (overlays_.empty()) return;
+    auto& device = GraphicsDevice::Require();
+    device.BindBackBuffer();
+    painter_->Begin(device.Width(), device.Height());
+    auto snapshot = overlays_;
+    for (auto& o : snapshot) Engine::Guard(nullptr, [&] { o.paint(*painter_); });
+    painter_->Flush();
+    current_.uiBatches += painter_->BatchesDrawn();
+    current_.drawCalls += painter_->BatchesDrawn();
+}
+
+void Graphics::Blit(const std::shared_ptr<Texture>& source,
+                    const std::shared_ptr<RenderTexture>& dest,
+                    const std::shared_ptr<Material>& material) {
+    auto& device = GraphicsDevice::Require();
+    std::shared_ptr<Material> mat = material;
+    if (!mat) {
+        static std::shared_ptr<Material> blit = Material::Create(Shader::Find("Blit"), "Blit");
+        mat = blit;
+    }
+    // Resolve the source before binding the destination: resolving rebinds framebuffers.
+    if (source && !source->IsDestroyed()) source->BindableTexture();
+    RenderTexture::SetActive(dest);
+    int w = dest ? dest->Width() : device.Width();
+    int h = dest ? dest->Height() : device.Height();
+    if (dest)
+        glBindFramebuffer(GL_FRAMEBUFFER, dest->DrawFramebuffer());
+    else
+        device.BindBackBuffer();
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    if (BindMaterial(*mat, {{"_MainTex", source}}, glm::mat4(1))) {
+        glDisable(GL_CULL_FACE);
+        UiPainter::DrawFullScreenQuad();
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    if (dest) dest->MarkDrawn();
+}
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+#pragma once
+// Draws the frame. Created once a graphics device exists; it plugs into the engine's Render phase
+// (order 0: every camera by depth, then the screen overlays such as canvases) and its
+// EndOfFrame phase (order 100: screen captures).
+
+#include <cstdint>
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/loop/engine.h"
+
+namespace platform {
+
+class Camera;
+class Material;
+class RenderTexture;
+class Texture;
+class UiPainter;
+
+class RenderSystem {
+public:
+    // Needs GraphicsDevice; throws std::logic_error when none exists.
+    explicit RenderSystem(Engine& engine);
+    ~RenderSystem();
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // The system of the current engine; null when none.
+    static RenderSystem* Current();
+
+    // Screen-space painters drawn after all cameras, lower order first (canvases).
+    using OverlayId = std::uint64_t;
+    OverlayId AddOverlay(int order, std::function<void(UiPainter&)> paint);
+    void RemoveOverlay(OverlayId id);
+
+    // Renders every camera now, as the Render phase does.
+    void RenderCameras();
+    void RenderCamera(Camera& camera);
+    void RenderOverlays();
+
+    struct Stats {
+        int cameras = 0;
+        int drawCalls = 0;
+        int uiBatches = 0;
+    };
+    const Stats& LastFrame() const { return last_; }
+
+    UiPainter& Painter() { return *painter_; }
+
+private:
+    struct Overlay {
+        OverlayId id;
+        int order;
+        std::function<void(UiPainter&)> paint;
+    };
+    void OnRender();
+    Engine& engine_;
+    HookId render_hook_ = 0;
+    HookId capture_hook_ = 0;
+    std::vector<Overlay> overlays_;
+    OverlayId next_overlay_ = 1;
+    Stats last_;
+    Stats current_;
+    std::unique_ptr<UiPainter> painter_;
+    RenderSystem* previous_ = nullptr;
+    friend class UiPainter;
+};
+
+// Full-screen copies.
+class Graphics {
+public:
+    // Copies `source` into `dest` (the screen when null) with bilinear scaling, through
+    // `material` (the blit shader when null) whose "_MainTex" is the source. `dest` becomes the
+    // active render target.
+    static void Blit(const std::shared_ptr<Texture>& source,
+                     const std::shared_ptr<RenderTexture>& dest,
+                     const std::shared_ptr<Material>& material = nullptr);
+    // Binds a material's program and properties for drawing; answers false when its shader does
+    // not compile (the error is logged once per shader). Internal to the renderer and the UI.
+    static bool BindMaterial(
+        Material& material,
+        const std::vector<std::pair<std::string, std::shared_ptr<Texture>>>& textureOverrides,
+        const glm::mat4& viewProj);
+};
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#pragma once
+// Renderers draw meshes with material arrays. `SharedMaterials` are the assets as assigned;
+// `Materials` hands out the renderer's own copies (made on first call, then kept), so changing
+// them touches this renderer only.
+
+#include <memory>
+#include <vector>
+
+#include "platform/object/component.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+
+namespace platform {
+
+class Renderer : public Component {
+    PLATFORM_TYPE(Renderer, Component, "Platform.Renderer")
+public:
+    ~Renderer() override;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool e) { enabled_ = e; }
+    // Enabled and on an object active in the hierarchy.
+    bool IsVisible() const;
+
+    const std::vector<std::shared_ptr<Material>>& SharedMaterials() const { return shared_; }
+    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> m);
+    std::shared_ptr<Material> SharedMaterial() const {
+        return shared_.empty() ? nullptr : shared_[0];
+    }
+    void SetSharedMaterial(std::shared_ptr<Material> m);
+    // The renderer's own materials: copies of the shared ones, made once.
+    const std::vector<std::shared_ptr<Material>>& Materials();
+    std::shared_ptr<Material> GetMaterial();
+    void SetMaterials(std::vector<std::shared_ptr<Material>> m);
+    void SetMaterial(std::shared_ptr<Material> m);
+
+    // The mesh to draw and its per-renderer GPU copy when it is deformed; null when none.
+    virtual Mesh* DrawMesh() = 0;
+    virtual Mesh::Gpu* DrawBuffers() = 0;
+
+protected:
+    Renderer() = default;
+    Renderer(const Renderer& o) : Component(o), enabled_(o.enabled_), shared_(o.shared_) {}
+    bool enabled_ = true;
+    std::vector<std::shared_ptr<Material>> shared_;
+    bool own_ = false;
+};
+
+// Holds the mesh a MeshRenderer on the same object draws.
+class MeshFilter : public Component {
+    PLATFORM_TYPE(MeshFilter, Component, "Platform.MeshFilter")
+public:
+    MeshFilter() = default;
+    MeshFilter(const MeshFilter&) = default;
+    const std::shared_ptr<Mesh>& SharedMesh() const { return mesh_; }
+    void SetSharedMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
+
+private:
+    std::shared_ptr<Mesh> mesh_;
+};
+
+class MeshRenderer : public Renderer {
+    PLATFORM_TYPE(MeshRenderer, Renderer, "Platform.MeshRenderer")
+public:
+    MeshRenderer() = default;
+    MeshRenderer(const MeshRenderer&) = default;
+    Mesh* DrawMesh() override;
+    Mesh::Gpu* DrawBuffers() override;
+};
+
+// Draws its own mesh with blend-shape weights (0..100 per shape) applied on the CPU.
+class SkinnedMeshRenderer : public Renderer {
+    PLATFORM_TYPE(SkinnedMeshRenderer, Renderer, "Platform.SkinnedMeshRenderer")
+public:
+    SkinnedMeshRenderer() = default;
+    SkinnedMeshRenderer(const SkinnedMeshRenderer& o)
+        : Renderer(o), mesh_(o.mesh_), weights_(o.weights_) {}
+    ~SkinnedMeshRenderer() override;
+    const std::shared_ptr<Mesh>& SharedMesh() const { return mesh_; }
+    void SetSharedMesh(std::shared_ptr<Mesh> m);
+    float GetBlendShapeWeight(int index) const;
+    // Throws std::out_of_range naming the object when the mesh has no such shape.
+    void SetBlendShapeWeight(int index, float weight);
+    Mesh* DrawMesh() override;
+    Mesh::Gpu* DrawBuffers() override;
+
+private:
+    std::shared_ptr<Mesh> mesh_;
+    std::vector<float> weights_;
+    Mesh::Gpu gpu_;
+    std::uint64_t generation_ = 0;
+    bool dirty_ = true;
+    std::vector<glm::vec3> pos_, nrm_;
+};
+
+}  // namespace platform

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/render/ui_painter.h"
+#include "render_fixture.h"
+
+namespace render_test {
+
+TEST_F(RenderTest, RedBoxInTheMiddleOverTheBackground) {
+    MakeCamera();
+    MakeMesh(PrimitiveType::Cube, Colour({1, 0, 0, 1}));
+    Frame();
+    EXPECT_TRUE(Near(Centre(), {255, 0, 0, 255})) << Centre();
+    EXPECT_TRUE(Near(At(1, 1), {0, 0, 0, 255})) << At(1, 1);
+    EXPECT_TRUE(Near(At(fw - 2, fh - 2), {0, 0, 0, 255}));
+    EXPECT_EQ(rs->LastFrame().cameras, 1);
+}
+
+TEST_F(RenderTest, LitBoxFacesTheLightBrighterThanAway) {
+    MakeCamera({0, 0, -5});
+    RenderSettings::SetAmbientMode(AmbientMode::Flat);
+    RenderSettings::SetAmbientLight({0.1f, 0.1f, 0.1f, 1});
+    auto& sun = h.Make("Sun");
+    auto* light = sun.AddComponent<Light>();
+    light->SetColor({1, 1, 1, 1});
+    // Light travelling along +Z hits the faces that look at the camera.
+    sun.GetTransform().SetRotation(glm::quat(1, 0, 0, 0));
+    MakeMesh(PrimitiveType::Cube, Colour({1, 0, 0, 1}, "Lit"));
+    Frame();
+    EXPECT_NEAR(Centre().r, 255, 3) << Centre();
+    EXPECT_EQ(Centre().g, 0);
+    sun.GetTransform().SetEulerAngles({0, 180, 0});
+    Frame();
+    EXPECT_NEAR(Centre().r, 255 * 0.1, 2) << "only ambient reaches the face away from the light";
+}
+
+TEST_F(RenderTest, BackFacesAreCulled) {
+    MakeCamera();
+    auto& quad = MakeMesh(PrimitiveType::Quad, Colour({0, 1, 0, 1}));
+    Frame();
+    EXPECT_TRUE(Near(Centre(), {0, 255, 0, 255})) << "a quad faces -Z, towards the camera";
+    quad.GetTransform().SetEulerAngles({0, 180, 0});
+    Frame();
+    EXPECT_TRUE(Near(Centre(), {0, 0, 0, 255})) << Centre();
+}
+
+TEST_F(RenderTest, FogReachesItsColourAtTheFarEnd) {
+    MakeCamera();
+    RenderSettings::SetFog(true);
+    RenderSettings::SetFogColor({0, 0, 1, 1});
+    RenderSettings::SetFogMode(FogMode::Linear);
+    RenderSettings::SetFogStartDistance(2);
+    RenderSettings::SetFogEndDistance(20);
+    auto& far = MakeMesh(PrimitiveType::Quad, Colour({1, 0, 0, 1}), {0, 0, 25});
+    far.GetTransform().SetLocalScale({100, 100, 1});
+    Frame();
+    EXPECT_TRUE(Near(Centre(), {0, 0, 255, 255})) << Centre();
+    // Half-way between start and end the colours mix evenly.
+    far.GetTransform().SetPosition({0, 0, 6});  // 11 from the camera
+    Frame();
+    EXPECT_TRUE(Near(Centre(), {128, 0, 128, 255}, 6)) << Centre();
+    RenderSettings::SetFog(false);
+    Frame();
+    EXPECT_TRUE(Near(Centre(), {255, 0, 0, 255})) << Centre();
+}
+
+TEST_F(RenderTest, ExponentialFogModes) {
+    MakeCamera({0, 0, 0});
+    RenderSettings::SetFog(true);
+    RenderSettings::SetFogColor({0, 0, 0, 1});
+    RenderSettings::SetFogDensity(0.1f);
+    auto& q = MakeMesh(PrimitiveType::Quad, Colour({1, 1, 1, 1}), {0, 0, 10});
+    q.GetTransform().SetLocalScale({50, 50, 1});
+    struct Case {
+        FogMode mode;
+        double factor;
+    } cases[] = {{FogMode::Exponential, std::exp(-1.0)},
+                 {FogMode::ExponentialSquared, std::exp(-1.0)}};
+    for (auto c : cases) {
+        RenderSettings::SetFogMode(c.mode);
+        Frame();
+        EXPECT_NEAR(Centre().r, 255 * c.factor, 3) << static_cast<int>(c.mode);
+    }
+}
+
+TEST_F(RenderTest, UiQuadBlendsWithItsAlphaOverTheScene) {
+    MakeCamera();
+    auto& box = MakeMesh(PrimitiveType::Cube, Colour({1, 0, 0, 1}));
+    box.GetTransform().SetLocalScale({10, 10, 1});
+    rs->AddOverlay(0, [](UiPainter& p) { p.Quad({16, 16, 32, 32}, {1, 1, 1, 0.5f}); });
+    Frame();
+    EXPECT_TRUE(Near(Centre(), {255, 128, 128, 255}, 2)) << Centre();
+    EXPECT_TRUE(Near(At(4, 4), {255, 0, 0, 255})) << "outside the quad";
+}
+
+TEST_F(RenderTest, HalfSizeTargetBlitsToTheScreenInTwoByTwoBlocks) {
+    auto& main = MakeCamera();
+    auto rt = RenderTexture::Create(kW / 2, kH / 2, 24);
+    rt->SetFilter(FilterMode::Point);
+    main.SetTargetTexture(rt);
+    auto& box = MakeMesh(PrimitiveType::Sphere, Colour({1, 0, 0, 1}));
+    (void)box;
+
+    // The effects camera draws nothing itself and copies the target in its pre-render step.
+    struct Copier : Behaviour {
+        std::shared_ptr<RenderTexture> src;
+        void OnPreRender() override { Graphics::Blit(src, nullptr); }
+    };
+    auto& fx = MakeCamera({0, 0, -5}, {0, 1, 0, 1}, "Effects");
+    fx.SetDepth(1);
+    fx.SetCullingMask(0);
+    fx.SetClearFlags(CameraClearFlags::Nothing);
+    fx.Owner().AddComponent<Copier>()->src = rt;
+    Frame();
+    EXPECT_TRUE(Near(Centre(), {255, 0, 0, 255})) << Centre();
+    int edges = 0;
+    for (int y = 0; y < fh; y += 2)
+        for (int x = 0; x < fw; x += 2) {
+            Px a = At(x, y);
+            ASSERT_TRUE(Near(a, At(x + 1, y), 0) && Near(a, At(x, y + 1), 0) &&
+                        Near(a, At(x + 1, y + 1), 0))
+                << "block at " << x << "," << y;
+            if (a.r == 255) ++edges;
+        }
+    EXPECT_GT(edges, 0);
+    // Pixel-exact against the target itself.
+    auto small = rt->ReadPixels();
+    EXPECT_EQ(small[((16 * 32) + 16) * 4], 255);
+}
+
+TEST_F(RenderTest, BilinearBlitScalesSmoothly) {
+    auto src = Texture2D::Create(2, 1);
+    src->SetPixel(0, 0, {0, 0, 0, 255});
+    src->SetPixel(1, 0, {255, 255, 255, 255});
+    src->Apply();
+    h.Step();
+    Graphics::Blit(src, nullptr);
+    Grab();
+    EXPECT_LT(At(0, 32).r, 10);
+    EXPECT_GT(At(fw - 1, 32).r, 245);
+    EXPECT_NEAR(At(fw / 2, 32).r, 128, 8) << "the middle interpolates";
+}
+
+// Counts pixels of a hard red/black edge that are neither.
+static int MixedPixels(const std::vector<std::uint8_t>& px) {
+    int n = 0;
+    for (std::size_t i = 0; i < px.size(); i += 4)
+        if (px[i] > 20 && px[i] < 235) ++n;
+    return n;
+}
+
+TEST_F(RenderTest, MultisamplingSmoothsAnEdge) {
+    auto& cam = MakeCamera();
+    auto& quad = MakeMesh(PrimitiveType::Quad, Colour({1, 0, 0, 1}));
+    quad.GetTransform().SetEulerAngles({0, 0, 17});
+    quad.GetTransform().SetLocalScale({3, 3, 1});
+    int mixed[2];
+    int samples[2] = {1, 4};
+    for (int i = 0; i < 2; ++i) {
+        auto rt = RenderTexture::Create(64, 64, 24, samples[i]);
+        cam.SetTargetTexture(rt);
+        h.Step();
+        mixed[i] = MixedPixels(rt->ReadPixels());
+    }
+    EXPECT_EQ(mixed[0], 0);
+    EXPECT_GT(mixed[1], 20);
+}
+
+TEST_F(RenderTest, CaptureDecodesBackToTheSamePixels) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("render_capture_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    ScreenCapture::ResetFolders();
+    ScreenCapture::SetDataFolder(dir.string());
+    MakeCamera({0, 0, -5}, {0.2f, 0.4f, 0.6f, 1});
+    MakeMesh(PrimitiveType::Sphere, Colour({1, 0.5f, 0, 1}));
+    ASSERT_TRUE(ScreenCapture::CaptureScreenshot("shots/one.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "shots/one.png"))
+        << "written at the end of the frame";
+    Frame();
+    int w = 0, hh = 0;
+    std::vector<std::uint8_t> back;
+    ASSERT_TRUE(ScreenCapture::ReadPng((dir / "shots/one.png").string(), w, hh, back));
+    EXPECT_EQ(w, kW);
+    EXPECT_EQ(hh, kH);
+    EXPECT_EQ(back, frame);
+    std::filesystem::remove_all(dir);
+    ScreenCapture::ResetFolders();
+}
+
+TEST_F(RenderTest, CapturePathsOutsideTheAllowedFoldersAreRefused) {
+    ScreenCapture::ResetFolders();
+    EXPECT_FALSE(ScreenCapture::CaptureScreenshot("a.png")) << "no data folder yet";
+    ScreenCapture::SetDataFolder("/tmp/quillet-data");
+    ScreenCapture::AllowFolder("/tmp/quillet-shots");
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {{"a.png", true},
+                 {"sub/b.png", true},
+                 {"/tmp/quillet-shots/c.png", true},
+                 {"../escape.png", false},
+                 {"sub/../../escape.png", false},
+                 {"/etc/passwd.png", false},
+                 {"/tmp/quillet-shots-evil/d.png", false},
+                 {"", false}};
+    for (auto c : cases) {
+        std::string err;
+        bool ok = !ScreenCapture::ResolvePath(c.name, &err).empty();
+        EXPECT_EQ(ok, c.ok) << c.name << ": " << err;
+        if (!c.ok) {
+            EXPECT_NE(err.find(c.name), std::string::npos) << "the error names the file";
+        }
+    }
+    EXPECT_FALSE(ScreenCapture::CaptureScreenshot("../x.png"));
+    EXPECT_TRUE(h.log().ContainsSubstring("Screen capture '../x.png' refused"));
+    ScreenCapture::ResetFolders();
+}
+
+}  // namespace render_test

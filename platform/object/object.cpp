@@ -26,7 +26,42 @@ Object::Object() : id_(NextId()), life_(std::make_shared<ObjectLife>()) { life_-
 Object::Object(std::string name) : Object() { name_ = std::move(name); }
 Object::Object(const Object& other) : Object() { name_ = other.name_; }
 
-Object::~Object() { life_->ptr = nullptr; }
+Object::~Object() {
+    life_->ptr = nullptr;
+    RunDestroyListeners();
+}
+
+Object::DestroyListenerId Object::AddDestroyListener(std::function<void()> fn) const {
+    if (!fn) return 0;
+    if (IsDestroyed()) {
+        fn();
+        return 0;
+    }
+    static DestroyListenerId next = 1;
+    if (!destroy_listeners_) destroy_listeners_ = std::make_unique<DestroyListeners>();
+    destroy_listeners_->emplace_back(next, std::move(fn));
+    return next++;
+}
+
+void Object::RemoveDestroyListener(DestroyListenerId id) const {
+    if (!destroy_listeners_) return;
+    auto& v = *destroy_listeners_;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if (it->first == id) {
+            v.erase(it);
+            return;
+        }
+}
+
+void Object::RunDestroyListeners() const {
+    // One at a time: a listener may remove others, or add some (which then run at once, the
+    // object being dead already).
+    while (destroy_listeners_ && !destroy_listeners_->empty()) {
+        auto fn = std::move(destroy_listeners_->front().second);
+        destroy_listeners_->erase(destroy_listeners_->begin());
+        Engine::Guard(this, fn);
+    }
+}
 
 std::string Object::ToString() const { return name_ + " (" + GetType().FullName() + ")"; }
 

@@ -3,11 +3,14 @@
 // destroyed ("engine null") while plain identity comparison keeps working.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/types/type_info.h"
 
@@ -39,6 +42,13 @@ public:
 
     const std::shared_ptr<ObjectLife>& Life() const { return life_; }
 
+    // Callbacks run once when the object is destroyed, after its own destruction callbacks
+    // (subscriptions tied to an object use this). Added to a destroyed object, it runs at once
+    // and answers 0. Removing an absent id does nothing.
+    using DestroyListenerId = std::uint64_t;
+    DestroyListenerId AddDestroyListener(std::function<void()> fn) const;
+    void RemoveDestroyListener(DestroyListenerId id) const;
+
 protected:
     Object();
     explicit Object(std::string name);
@@ -49,13 +59,21 @@ protected:
     // Subclasses define what destruction means for them; the base marks the object dead.
     virtual void DestroyNow();
     // Called by subclasses once nothing may reach the object any more.
-    void MarkDead() { life_->ptr = nullptr; }
+    void MarkDead() {
+        life_->ptr = nullptr;
+        RunDestroyListeners();
+    }
 
 private:
     friend class Engine;
+    void RunDestroyListeners() const;
+
     std::uint64_t id_;
     std::shared_ptr<ObjectLife> life_;
     std::string name_;
+    // Rarely used, so kept out of line.
+    using DestroyListeners = std::vector<std::pair<DestroyListenerId, std::function<void()>>>;
+    mutable std::unique_ptr<DestroyListeners> destroy_listeners_;
 };
 
 // A weak handle. `alive()` is false once the object is destroyed; the handle never dangles.

@@ -1,0 +1,360 @@
+#pragma once
+// Operator bodies (included from observable.h).
+
+#include "platform/rx/observable.h"
+
+namespace platform {
+
+namespace rx_detail {
+
+// The state of an operator that ends on its own (First, Take, TakeUntil, Amb): the downstream
+// observer and the upstream subscriptions, which may arrive after the operator already ended
+// inside the subscribe call.
+template <class T>
+struct EndingSink {
+    Observer<T> down;
+    Disposable up;
+    Disposable other;
+    bool done = false;
+
+    void End() {
+        done = true;
+        auto a = std::exchange(up, Disposable());
+        auto b = std::exchange(other, Disposable());
+        a.Dispose();
+        b.Dispose();
+    }
+    void SetUp(Disposable d) {
+        if (done)
+            d.Dispose();
+        else
+            up = std::move(d);
+    }
+    void SetOther(Disposable d) {
+        if (done)
+            d.Dispose();
+        else
+            other = std::move(d);
+    }
+    // Ends the operator and answers the downstream observer, taken out so that nothing the
+    // callback does can free it under us.
+    Observer<T> EndAndTake() {
+        End();
+        return std::move(down);
+    }
+    static Disposable Handle(const std::shared_ptr<EndingSink>& s) {
+        return Disposable::Create([s] { s->End(); });
+    }
+};
+
+template <class T>
+Observer<T> Forwarding(std::shared_ptr<Observer<T>> d, std::function<void(const T&)> next) {
+    return Observer<T>{std::move(next), [d](std::exception_ptr e) { d->Error(std::move(e)); },
+                       [d] { d->Completed(); }};
+}
+
+}  // namespace rx_detail
+
+template <class Self, class T>
+template <class P>
+Observable<T> ObservableOps<Self, T>::Where(P pred) const {
+    Observable<T> src = self().AsObservable();
+    return Observable<T>([src, pred](Observer<T> down) {
+        auto d = std::make_shared<Observer<T>>(std::move(down));
+        return src.Subscribe(rx_detail::Forwarding<T>(d, [d, pred](const T& v) mutable {
+            if (pred(v)) d->Next(v);
+        }));
+    });
+}
+
+template <class Self, class T>
+Observable<T> ObservableOps<Self, T>::WhereIsA(const TypeInfo& type) const {
+    const TypeInfo* want = &type;
+    return Where([want](const T& v) {
+        const TypeInfo* t = rx_detail::TypeOfValue(v);
+        return t && t->IsA(*want);
+    });
+}
+
+template <class Self, class T>
+template <class F>
+Observable<T> ObservableOps<Self, T>::Do(F f) const {
+    return Where([f](const T& v) mutable {
+        f(v);
+        return true;
+    });
+}
+
+template <class Self, class T>
+Observable<Unit> ObservableOps<Self, T>::AsUnitObservable() const {
+    return Select([](const T&) { return Unit{}; });
+}
+
+template <class Self, class T>
+Observable<T> ObservableOps<Self, T>::First() const {
+    return First([](const T&) { return true; });
+}
+
+template <class Self, class T>
+template <class F>
+auto ObservableOps<Self, T>::Select(F f) const
+    -> Observable<std::decay_t<std::invoke_result_t<F&, const T&>>> {
+    using R = std::decay_t<std::invoke_result_t<F&, const T&>>;
+    Observable<T> src = self().AsObservable();
+    return Observable<R>([src, f](Observer<R> down) {
+        auto d = std::make_shared<Observer<R>>(std::move(down));
+        return src.Subscribe(Observer<T>{[d, f](const T& v) mutable { d->Next(f(v)); },
+                                         [d](std::exception_ptr e) { d->Error(std::move(e)); },
+                                         [d] { d->Completed(); }});
+    });
+}
+
+template <class Self, class T>
+template <class P>
+Observable<T> ObservableOps<Self, T>::First(P pred) const {
+    Observable<T> src = self().AsObservable();
+    return Observable<T>([src, pred](Observer<T> down) {
+        using S = rx_detail::EndingSink<T>;
+        auto s = std::make_shared<S>();
+        s->down = std::move(down);
+        s->SetUp(src.Subscribe(Observer<T>{[s, pred](const T& v) mutable {
+                                               if (s->done || !pred(v)) return;
+                                               auto d = s->EndAndTake();
+                                               d.Next(v);
+                                               d.Completed();
+                                           },
+                                           [s](std::exception_ptr e) {
+                                               if (s->done) return;
+                                               s->EndAndTake().Error(std::move(e));
+                                           },
+                                           [s] {
+                                               if (s->done) return;
+                                               s->EndAndTake().Error(rx_detail::NoElementsError());
+                                           }}));
+        return S::Handle(s);
+    });
+}
+
+template <class Self, class T>
+Observable<T> ObservableOps<Self, T>::Take(int count) const {
+    if (count <= 0) return Observable<T>::Empty();
+    Observable<T> src = self().AsObservable();
+    return Observable<T>([src, count](Observer<T> down) {
+        using S = rx_detail::EndingSink<T>;
+        auto s = std::make_shared<S>();
+        s->down = std::move(down);
+        auto left = std::make_shared<int>(count);
+        s->SetUp(src.Subscribe(Observer<T>{[s, left](const T& v) {
+                                               if (s->done) return;
+                                               if (--*left > 0) {
+                                                   s->down.Next(v);
+                                                   return;
+                                               }
+                                               auto d = s->EndAndTake();
+                                               d.Next(v);
+                                               d.Completed();
+                                           },
+                                           [s](std::exception_ptr e) {
+                                               if (!s->done) s->EndAndTake().Error(std::move(e));
+                                           },
+                                           [s] {
+                                               if (!s->done) s->EndAndTake().Completed();
+                                           }}));
+        return S::Handle(s);
+    });
+}
+
+template <class Self, class T>
+Observable<T> ObservableOps<Self, T>::Skip(int count) const {
+    Observable<T> src = self().AsObservable();
+    return Observable<T>([src, count](Observer<T> down) {
+        auto d = std::make_shared<Observer<T>>(std::move(down));
+        auto left = std::make_shared<int>(count);
+        return src.Subscribe(rx_detail::Forwarding<T>(d, [d, left](const T& v) {
+            if (*left > 0) {
+                --*left;
+                return;
+            }
+            d->Next(v);
+        }));
+    });
+}
+
+template <class Self, class T>
+template <class U>
+Observable<T> ObservableOps<Self, T>::TakeUntil(const Observable<U>& other) const {
+    Observable<T> src = self().AsObservable();
+    return Observable<T>([src, other](Observer<T> down) {
+        using S = rx_detail::EndingSink<T>;
+        auto s = std::make_shared<S>();
+        s->down = std::move(down);
+        s->SetOther(other.Subscribe(Observer<U>{[s](const U&) {
+                                                    if (!s->done) s->EndAndTake().Completed();
+                                                },
+                                                [s](std::exception_ptr e) {
+                                                    if (!s->done)
+                                                        s->EndAndTake().Error(std::move(e));
+                                                },
+                                                nullptr}));
+        if (s->done) return S::Handle(s);
+        s->SetUp(src.Subscribe(Observer<T>{[s](const T& v) {
+                                               if (!s->done) s->down.Next(v);
+                                           },
+                                           [s](std::exception_ptr e) {
+                                               if (!s->done) s->EndAndTake().Error(std::move(e));
+                                           },
+                                           [s] {
+                                               if (!s->done) s->EndAndTake().Completed();
+                                           }}));
+        return S::Handle(s);
+    });
+}
+
+template <class Self, class T>
+Observable<T> ObservableOps<Self, T>::DistinctUntilChanged() const {
+    Observable<T> src = self().AsObservable();
+    return Observable<T>([src](Observer<T> down) {
+        auto d = std::make_shared<Observer<T>>(std::move(down));
+        auto last = std::make_shared<std::optional<T>>();
+        return src.Subscribe(rx_detail::Forwarding<T>(d, [d, last](const T& v) {
+            if (last->has_value() && rx_detail::SameValue(**last, v)) return;
+            *last = v;
+            d->Next(v);
+        }));
+    });
+}
+
+template <class Self, class T>
+template <class F>
+auto ObservableOps<Self, T>::SelectMany(F f) const
+    -> Observable<typename std::invoke_result_t<F&, const T&>::ValueType> {
+    using Inner = std::invoke_result_t<F&, const T&>;
+    using R = typename Inner::ValueType;
+    Observable<T> src = self().AsObservable();
+    return Observable<R>([src, f](Observer<R> down) {
+        struct S {
+            Observer<R> down;
+            CompositeDisposable all;
+            bool stopped = false;
+            bool outerDone = false;
+            int active = 0;
+            void Stop() {
+                stopped = true;
+                all.Dispose();
+            }
+            void MaybeComplete() {
+                if (!stopped && outerDone && active == 0) {
+                    stopped = true;
+                    auto d = std::move(down);
+                    all.Dispose();
+                    d.Completed();
+                }
+            }
+        };
+        auto s = std::make_shared<S>();
+        s->down = std::move(down);
+        auto fail = [s](std::exception_ptr e) {
+            if (s->stopped) return;
+            auto d = std::move(s->down);
+            s->Stop();
+            d.Error(std::move(e));
+        };
+        auto outer = src.Subscribe(
+            Observer<T>{[s, f, fail](const T& v) mutable {
+                            if (s->stopped) return;
+                            Inner inner = f(v);
+                            ++s->active;
+                            s->all.Add(inner.Subscribe(Observer<R>{[s](const R& r) {
+                                                                       if (!s->stopped)
+                                                                           s->down.Next(r);
+                                                                   },
+                                                                   fail,
+                                                                   [s] {
+                                                                       --s->active;
+                                                                       s->MaybeComplete();
+                                                                   }}));
+                        },
+                        fail,
+                        [s] {
+                            s->outerDone = true;
+                            s->MaybeComplete();
+                        }});
+        s->all.Add(outer);
+        return Disposable::Create([s] { s->Stop(); });
+    });
+}
+
+template <class Self, class T>
+Observable<T> ObservableOps<Self, T>::ThrottleFirst(double seconds, TimeKind kind) const {
+    Observable<T> src = self().AsObservable();
+    return Observable<T>([src, seconds, kind](Observer<T> down) {
+        auto d = std::make_shared<Observer<T>>(std::move(down));
+        auto last = std::make_shared<std::optional<double>>();
+        return src.Subscribe(rx_detail::Forwarding<T>(d, [d, last, seconds, kind](const T& v) {
+            double now = kind == TimeKind::Scaled     ? Time::TimeSinceStart()
+                         : kind == TimeKind::Unscaled ? Time::UnscaledTime()
+                                                      : Time::RealtimeSinceStartup();
+            if (last->has_value() && now - **last < seconds) return;
+            *last = now;
+            d->Next(v);
+        }));
+    });
+}
+
+template <class Self, class T>
+Observable<T> ObservableOps<Self, T>::Amb(const Observable<T>& other) const {
+    Observable<T> src = self().AsObservable();
+    return Observable<T>([src, other](Observer<T> down) {
+        struct S : rx_detail::EndingSink<T> {
+            int winner = 0;
+        };
+        auto s = std::make_shared<S>();
+        s->down = std::move(down);
+        // Any first notification decides; the loser's subscription is dropped.
+        auto side = [s](int me) {
+            return Observer<T>{[s, me](const T& v) {
+                                   if (s->done) return;
+                                   if (s->winner == 0) {
+                                       s->winner = me;
+                                       auto lose =
+                                           std::exchange(me == 1 ? s->other : s->up, Disposable());
+                                       lose.Dispose();
+                                   }
+                                   if (s->winner == me) s->down.Next(v);
+                               },
+                               [s, me](std::exception_ptr e) {
+                                   if (s->done || (s->winner && s->winner != me)) return;
+                                   s->EndAndTake().Error(std::move(e));
+                               },
+                               [s, me] {
+                                   if (s->done || (s->winner && s->winner != me)) return;
+                                   s->EndAndTake().Completed();
+                               }};
+        };
+        auto a = src.Subscribe(side(1));
+        if (s->winner == 2 || s->done)
+            a.Dispose();
+        else
+            s->up = a;
+        auto b = other.Subscribe(side(2));
+        if (s->winner == 1 || s->done)
+            b.Dispose();
+        else
+            s->other = b;
+        return S::Handle(s);
+    });
+}
+
+template <class Self, class T>
+Observable<T> ObservableOps<Self, T>::Merge(const Observable<T>& other) const {
+    Observable<T> src = self().AsObservable();
+    return Observable<Observable<T>>([src, other](Observer<Observable<T>> o) {
+               o.Next(src);
+               o.Next(other);
+               o.Completed();
+               return Disposable::Empty();
+           })
+        .SelectMany([](const Observable<T>& x) { return x; });
+}
+
+}  // namespace platform

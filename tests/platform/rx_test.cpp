@@ -1,0 +1,423 @@
+#include "platform/rx/rx.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/testing/harness.h"
+
+using namespace platform;
+using platform::testing::Harness;
+
+namespace {
+
+struct RxTest : ::testing::Test {
+    Harness h{0.25};
+    std::vector<std::string> log;
+};
+
+TEST_F(RxTest, PropertyReplaysCurrentValuePublishesOnlyChangesAndCanForce) {
+    ReactiveProperty<int> p(1);
+    std::vector<int> seen;
+    p.Subscribe([&](int v) { seen.push_back(v); });
+    p.SetValue(1);
+    p.SetValue(2);
+    p = 2;
+    p.SetValueAndForceNotify(2);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 2}));
+
+    // An empty property replays nothing until its first set; equal values after that are quiet.
+    ReactiveProperty<std::string> empty;
+    std::vector<std::string> got;
+    empty.Subscribe([&](const std::string& s) { got.push_back(s); });
+    EXPECT_TRUE(got.empty());
+    EXPECT_FALSE(empty.HasValue());
+    empty.SetValue("");  // the first set publishes even the default value
+    empty.SetValue("");
+    EXPECT_EQ(got, (std::vector<std::string>{""}));
+}
+
+TEST_F(RxTest, PropertyComparesReferencesByIdentity) {
+    SceneObject& a = h.Make("a");
+    SceneObject& b = h.Make("a");
+    ReactiveProperty<Ref<SceneObject>> p;
+    int n = 0;
+    p.Subscribe([&](const Ref<SceneObject>&) { ++n; });
+    p.SetValue(Ref<SceneObject>(a));
+    p.SetValue(Ref<SceneObject>(a));
+    p.SetValue(Ref<SceneObject>(b));  // same name, other object
+    EXPECT_EQ(n, 2);
+}
+
+TEST_F(RxTest, ReadOnlyViewFollowsItsPropertyAndOutlivesIt) {
+    auto p = std::make_unique<ReactiveProperty<int>>(5);
+    ReadOnlyReactiveProperty<int> view = p->AsReadOnly();
+    std::vector<int> seen;
+    Disposable d = view.Subscribe([&](int v) { seen.push_back(v); });
+    p->SetValue(6);
+    EXPECT_EQ(view.Value(), 6);
+    p.reset();
+    d.Dispose();  // after the source died
+    EXPECT_EQ(view.Value(), 6);
+    view.Subscribe([&](int v) { seen.push_back(v); });
+    EXPECT_EQ(seen, (std::vector<int>{5, 6, 6}));
+}
+
+TEST_F(RxTest, CommandPublishesEveryExecuteInSubscriptionOrderAndHoldsNothing) {
+    ReactiveCommand<int> c;
+    c.Execute(1);  // nobody listens: nothing happens, nothing is kept
+    c.Subscribe([&](int v) { log.push_back("a" + std::to_string(v)); });
+    c.Subscribe([&](int v) { log.push_back("b" + std::to_string(v)); });
+    c.Execute(2);
+    c.Execute(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"a2", "b2", "a2", "b2"}));
+
+    ReactiveCommand<> plain;
+    int n = 0;
+    plain.Subscribe([&] { ++n; });
+    plain.Execute();
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(RxTest, CollectionEventsFireAfterTheChange) {
+    ReactiveCollection<int> c;
+    c.ObserveAdd().Subscribe([&](const CollectionAddEvent<int>& e) {
+        log.push_back("add " + std::to_string(e.Value) + "@" + std::to_string(e.Index) +
+                      " n=" + std::to_string(c.Count()));
+    });
+    c.ObserveRemove().Subscribe([&](const CollectionRemoveEvent<int>& e) {
+        log.push_back("remove " + std::to_string(e.Value) + " n=" + std::to_string(c.Count()));
+    });
+    c.ObserveReplace().Subscribe([&](const CollectionReplaceEvent<int>& e) {
+        log.push_back("replace " + std::to_string(e.OldValue) + ">" + std::to_string(e.NewValue) +
+                      " now=" + std::to_string(c[e.Index]));
+    });
+    c.ObserveReset().Subscribe([&] { log.push_back("reset n=" + std::to_string(c.Count())); });
+    c.Add(7);
+    c.Add(8);
+    c.Set(0, 9);
+    EXPECT_TRUE(c.Remove(8));
+    EXPECT_FALSE(c.Remove(42));
+    c.Clear();
+    EXPECT_EQ(log, (std::vector<std::string>{"add 7@0 n=1", "add 8@1 n=2", "replace 7>9 now=9",
+                                             "remove 8 n=1", "reset n=0"}));
+    EXPECT_THROW(c.Set(0, 1), std::out_of_range);
+    EXPECT_THROW(c.RemoveAt(0), std::out_of_range);
+}
+
+TEST_F(RxTest, CompositeClearStaysUsableDisposeIsFinalAndSharedDisposablesDisposeOnce) {
+    int disposed = 0;
+    auto counting = [&] { return Disposable::Create([&] { ++disposed; }); };
+
+    CompositeDisposable a, b;
+    Disposable shared = counting();
+    a.Add(shared);
+    b.Add(shared);
+    a.Add(counting());
+    a.Clear();
+    EXPECT_EQ(disposed, 2);
+    EXPECT_TRUE(shared.IsDisposed());
+    b.Clear();  // the shared one is already gone
+    EXPECT_EQ(disposed, 2);
+
+    a.Add(counting());  // still usable after Clear
+    EXPECT_EQ(a.Count(), 1u);
+    a.Dispose();
+    EXPECT_EQ(disposed, 3);
+    a.Add(counting());  // final: later additions go at once
+    EXPECT_EQ(disposed, 4);
+    EXPECT_EQ(a.Count(), 0u);
+
+    // A composite that goes away takes its subscriptions with it.
+    {
+        CompositeDisposable scoped;
+        scoped.Add(counting());
+    }
+    EXPECT_EQ(disposed, 5);
+}
+
+TEST_F(RxTest, AddToObjectDisposesAtDestructionOrAtOnce) {
+    Subject<int> s;
+    int heard = 0;
+    SceneObject& o = h.Make("owner");
+    Ref<SceneObject> ref(o);
+    s.Subscribe([&](int) { ++heard; }).AddTo(o);
+    s.OnNext(1);
+    Object::Destroy(&o);
+    s.OnNext(2);  // destruction is deferred to the end of the frame
+    h.Step();
+    s.OnNext(3);
+    EXPECT_EQ(heard, 2);
+    EXPECT_FALSE(s.HasObservers());
+
+    Disposable late = s.Subscribe([&](int) { ++heard; });
+    late.AddTo(ref);  // already destroyed
+    EXPECT_TRUE(late.IsDisposed());
+}
+
+TEST_F(RxTest, DestroyListenersRunOnceAndCanBeRemoved) {
+    SceneObject& o = h.Make("o");
+    int a = 0, b = 0;
+    o.AddDestroyListener([&] { ++a; });
+    auto id = o.AddDestroyListener([&] { ++b; });
+    o.RemoveDestroyListener(id);
+    Object::DestroyImmediate(&o);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0);
+}
+
+TEST_F(RxTest, DispatchWalksASnapshot) {
+    Subject<int> s;
+    Disposable later;
+    Disposable self;
+    // First observer: kills a later one (which must not get the value in flight), subscribes a
+    // new one (which must not get it either), and publishes again.
+    s.Subscribe([&](int v) {
+        log.push_back("first " + std::to_string(v));
+        if (v == 1) {
+            later.Dispose();
+            s.Subscribe([&](int w) { log.push_back("added " + std::to_string(w)); });
+            s.OnNext(2);
+        }
+    });
+    self = s.Subscribe([&](int v) {
+        log.push_back("self " + std::to_string(v));
+        self.Dispose();
+    });
+    later = s.Subscribe([&](int v) { log.push_back("later " + std::to_string(v)); });
+    s.OnNext(1);
+    s.OnNext(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"first 1", "first 2", "self 2", "added 2", "first 3",
+                                             "added 3"}));
+}
+
+TEST_F(RxTest, SourceDestroyedByItsObserverDropsTheRestSafely) {
+    auto s = std::make_unique<Subject<int>>();
+    Disposable kept;
+    int after = 0;
+    s->Subscribe([&](int) { s.reset(); });
+    kept = s->Subscribe([&](int) { ++after; });
+    s->OnNext(1);
+    EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(after, 0);  // a source that is gone tells nobody anything more
+    kept.Dispose();
+}
+
+TEST_F(RxTest, FirstCompletesAtOnceOnAMatchingCurrentValue) {
+    ReactiveProperty<bool> ready(true);
+    bool done = false;
+    Disposable d = ready.First([](bool v) { return v; })
+                       .Subscribe([&](bool) { log.push_back("v"); }, [&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_FALSE(ready.HasObservers());
+
+    ReactiveProperty<int> n(0);
+    n.First([](int v) { return v > 2; }).Subscribe([&](int v) {
+        log.push_back("n" + std::to_string(v));
+    });
+    n.SetValue(1);
+    n.SetValue(3);
+    n.SetValue(4);
+    EXPECT_EQ(log.back(), "n3");
+    EXPECT_FALSE(n.HasObservers());
+
+    Subject<int> s;
+    s.First().Subscribe([](int) {}, [&](std::exception_ptr) { log.push_back("no elements"); });
+    s.OnCompleted();
+    EXPECT_EQ(log.back(), "no elements");
+}
+
+TEST_F(RxTest, SkipAfterWhereTakeDistinctAndTakeUntil) {
+    ReactiveProperty<int> p(0);
+    std::vector<int> skipped, taken, distinct, until;
+    // Every live value but the first: the replayed current value is the one skipped.
+    p.Where([](int v) { return v >= 0; }).Skip(1).Subscribe([&](int v) { skipped.push_back(v); });
+    p.Take(2).Subscribe([&](int v) { taken.push_back(v); });
+    Subject<int> raw;
+    raw.DistinctUntilChanged().Subscribe([&](int v) { distinct.push_back(v); });
+    Subject<Unit> stop;
+    p.TakeUntil(stop.AsObservable()).Subscribe([&](int v) { until.push_back(v); });
+    p.SetValue(1);
+    p.SetValue(-1);
+    p.SetValue(2);
+    stop.OnNext(Unit{});
+    p.SetValue(3);
+    for (int v : {1, 1, 2, 2, 1}) raw.OnNext(v);
+    EXPECT_EQ(skipped, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(taken, (std::vector<int>{0, 1}));
+    EXPECT_EQ(until, (std::vector<int>{0, 1, -1, 2}));
+    EXPECT_EQ(distinct, (std::vector<int>{1, 2, 1}));
+}
+
+TEST_F(RxTest, SelectManyMergesWithoutCancellingEarlierInners) {
+    Subject<int> outer;
+    Subject<int> inner1, inner2;
+    outer
+        .SelectMany([&](int i) {
+            return (i == 1 ? inner1 : inner2).Select([i](int v) { return i * 10 + v; });
+        })
+        .Subscribe([&](int v) { log.push_back(std::to_string(v)); });
+    outer.OnNext(1);
+    inner1.OnNext(1);
+    outer.OnNext(2);
+    inner1.OnNext(2);  // the first inner chain still runs
+    inner2.OnNext(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"11", "12", "23"}));
+}
+
+TEST_F(RxTest, WhereIsAFiltersByRegisteredType) {
+    Subject<Object*> s;
+    SceneObject& o = h.Make("o");
+    std::vector<Object*> got;
+    s.WhereIsA(SceneObject::StaticType()).Subscribe([&](Object* v) { got.push_back(v); });
+    s.OnNext(&o);
+    s.OnNext(&o.GetTransform());
+    s.OnNext(nullptr);
+    EXPECT_EQ(got, (std::vector<Object*>{&o}));
+}
+
+TEST_F(RxTest, TimersNeverFireInTheFrameThatStartedThem) {
+    int tick = 0, second = 0, unscaled = 0, frames = 0;
+    Observables::Timer(TimeSpan::FromTicks(10)).Subscribe([&] { ++tick; });
+    Observables::Timer(1.0).Subscribe([&] { ++second; });
+    Observables::Timer(0.5, TimeKind::Unscaled).Subscribe([&] { ++unscaled; });
+    Observables::TimerFrames(2).Subscribe([&] { ++frames; });
+    Disposable dropped =
+        Observables::Timer(0.25).Subscribe([&] { log.push_back("dropped fired"); });
+    dropped.Dispose();
+    Time::SetTimeScale(0);
+    h.Step();  // time stands still: not even a tick has passed
+    EXPECT_EQ(tick, 0);
+    Time::SetTimeScale(1);
+    h.Step();
+    EXPECT_EQ(tick, 1);
+    EXPECT_EQ(unscaled, 1);  // two unscaled quarter-seconds, whatever the scale did
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(second, 0);
+    h.Step(4);
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(RxTest, TimerStartedInsideAFrameWaitsForALaterOne) {
+    std::vector<std::int64_t> fired;
+    Disposable every = Observables::EveryFrame().Subscribe([&](std::int64_t f) {
+        if (f == 2)
+            Observables::Timer(TimeSpan::FromTicks(1)).Subscribe([&] {
+                fired.push_back(Time::FrameCount());
+            });
+    });
+    h.Step(4);
+    EXPECT_EQ(fired, (std::vector<std::int64_t>{3}));
+    every.Dispose();
+}
+
+class PhaseProbe : public Behaviour {
+    PLATFORM_TYPE(PhaseProbe, Behaviour, "Tests.PhaseProbe")
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnFrame() override { log->push_back("OnFrame"); }
+    void OnLateFrame() override { log->push_back("OnLateFrame"); }
+    void OnFixedStep() override { log->push_back("OnFixedStep"); }
+};
+
+TEST_F(RxTest, FrameStreamsRunAfterTheirPhaseCallbacks) {
+    SceneObject& o = h.Make("probe");
+    o.AddComponent<PhaseProbe>()->log = &log;
+    h.Step();  // start
+    log.clear();
+    CompositeDisposable subs;
+    Observables::EveryFrame().Subscribe([&](std::int64_t) { log.push_back("frame"); }).AddTo(subs);
+    Observables::EveryLateFrame()
+        .Subscribe([&](std::int64_t) { log.push_back("late"); })
+        .AddTo(subs);
+    Observables::EveryFixedStep()
+        .Subscribe([&](std::int64_t) { log.push_back("fixed"); })
+        .AddTo(subs);
+    Time::SetFixedDeltaTime(0.25);
+    h.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"OnFixedStep", "fixed", "OnFrame", "frame",
+                                             "OnLateFrame", "late"}));
+    subs.Clear();
+    log.clear();
+    h.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"OnFixedStep", "OnFrame", "OnLateFrame"}));
+}
+
+TEST_F(RxTest, ValueWatchEmitsAtSubscriptionThenOncePerFrameOnChange) {
+    int health = 3;
+    std::vector<int> seen;
+    SceneObject& owner = h.Make("enemy");
+    bool completed = false;
+    Observables::ObserveEveryValueChanged([&] { return health; }, Ref<Object>(owner))
+        .Subscribe([&](int v) { seen.push_back(v); }, [&] { completed = true; });
+    EXPECT_EQ(seen, (std::vector<int>{3}));
+    health = 2;
+    health = 1;  // two changes within a frame are seen as one
+    h.Step();
+    h.Step();
+    EXPECT_EQ(seen, (std::vector<int>{3, 1}));
+    Object::Destroy(&owner);
+    h.Step(2);
+    EXPECT_TRUE(completed);
+}
+
+TEST_F(RxTest, ThrottleFirstPassesOneValuePerWindow) {
+    Subject<int> clicks;
+    std::vector<int> passed;
+    clicks.ThrottleFirst(0.5).Subscribe([&](int v) { passed.push_back(v); });
+    clicks.OnNext(1);
+    clicks.OnNext(2);
+    h.Step();  // 0.25 s
+    clicks.OnNext(3);
+    h.Step();  // 0.5 s
+    clicks.OnNext(4);
+    EXPECT_EQ(passed, (std::vector<int>{1, 4}));
+}
+
+TEST_F(RxTest, AmbRacesAValueAgainstARealTimeTimer) {
+    Subject<int> value;
+    std::vector<std::string> out;
+    auto race = [&] {
+        return value.AsObservable()
+            .Select([](int v) { return std::to_string(v); })
+            .Amb(Observables::Timer(1.0, TimeKind::Real).Select([](Unit) {
+                return std::string("timeout");
+            }))
+            .First();
+    };
+    race().Subscribe([&](const std::string& s) { out.push_back(s); });
+    value.OnNext(7);
+    race().Subscribe([&](const std::string& s) { out.push_back(s); });
+    h.Step(4);
+    value.OnNext(8);  // too late: the timer won
+    EXPECT_EQ(out, (std::vector<std::string>{"7", "timeout"}));
+}
+
+TEST_F(RxTest, ErrorsWithoutHandlerGoToTheEngineLog) {
+    Subject<int> s;
+    s.Subscribe([](int) {});
+    s.OnError(std::make_exception_ptr(std::runtime_error("boom")));
+    EXPECT_TRUE(h.log().ContainsSubstring("boom"));
+    EXPECT_EQ(h.log().Count(LogType::Exception), 1u);
+}
+
+TEST_F(RxTest, TriggerEnterStreamEndsWithItsObject) {
+    SceneObject& o = h.Make("player");
+    int entered = 0;
+    Observable<Collider*> enters = TriggerStreams::OnTriggerEnter(o);
+    Disposable d = enters.Subscribe([&](Collider*) { ++entered; });
+    auto* fake = reinterpret_cast<Collider*>(&o);  // only passed through, never used
+    TriggerStreams::PublishEnter(o, *fake);
+    EXPECT_EQ(entered, 1);
+    EXPECT_TRUE(TriggerStreams::HasObservers(o));
+    Object::DestroyImmediate(&o);
+    EXPECT_TRUE(d.IsDisposed());
+    d.Dispose();  // after the stream died
+    EXPECT_TRUE(enters.Subscribe([&](Collider*) { ++entered; }).IsDisposed());
+}
+
+}  // namespace

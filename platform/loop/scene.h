@@ -19,6 +19,9 @@ public:
     std::vector<SceneObject*> RootObjects() const;
     // Creates an object at this scene's root (it wakes at once when the scene is loaded).
     SceneObject& CreateObject(const std::string& name);
+    // Moves a template tree into this scene as a root (content loading builds scenes this way,
+    // so that a broken document leaves the loaded scenes alone). It wakes when the scene is loaded.
+    SceneObject& AdoptRoot(std::unique_ptr<SceneObject> root);
 
 private:
     friend class Engine;

@@ -11,6 +11,16 @@ PLATFORM_REGISTER_TYPE(Behaviour)
 
 Component::~Component() = default;
 
+namespace {
+Component::ReferenceRemapper& Remapper() {
+    static Component::ReferenceRemapper r = nullptr;
+    return r;
+}
+}  // namespace
+
+void Component::SetReferenceRemapper(ReferenceRemapper r) { Remapper() = r; }
+Component::ReferenceRemapper Component::GetReferenceRemapper() { return Remapper(); }
+
 Transform& Component::GetTransform() const { return owner_->GetTransform(); }
 const std::string& Component::ObjectName() const {
     static const std::string empty;

@@ -35,6 +35,11 @@ public:
 
     // Called on every component of a subtree once all copies of an instantiation exist.
     virtual void RemapReferences(const CloneMap&) {}
+    // Field reflection (platform/content) installs this to remap the references it knows about;
+    // it runs before RemapReferences.
+    using ReferenceRemapper = void (*)(Component&, const CloneMap&);
+    static void SetReferenceRemapper(ReferenceRemapper r);
+    static ReferenceRemapper GetReferenceRemapper();
 
 protected:
     Component() = default;

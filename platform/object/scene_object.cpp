@@ -111,6 +111,18 @@ SceneObject& Scene::CreateObject(const std::string& name) {
     return ref;
 }
 
+Transform& SceneObject::UseTransform(const TypeInfo& type) {
+    if (&transform_->GetType() == &type) return *transform_;
+    if (!type.IsA(Transform::StaticType())) throw std::invalid_argument(type.FullName() + " is not a transform class");
+    auto obj = type.Create();
+    auto* t = dynamic_cast<Transform*>(obj.get());
+    if (!t) throw std::invalid_argument(type.FullName() + " is not a transform class");
+    obj.release();
+    std::unique_ptr<Transform> fresh(t);
+    ReplaceTransform(std::move(fresh));
+    return *transform_;
+}
+
 void SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {
     t->SetLocalPosition(transform_->LocalPosition());
     t->SetLocalRotation(transform_->LocalRotation());
@@ -415,7 +427,11 @@ SceneObject& SceneObject::Instantiate(const SceneObject& original, Transform* pa
     auto copy = CloneTree(original, map);
     copy->SetName(original.Name() + "(Clone)");
     copy->Walk([&](const SceneObject& o) {
-        for (auto& c : o.components_) c->RemapReferences(map);
+        auto remapReflected = Component::GetReferenceRemapper();
+        for (auto& c : o.components_) {
+            if (remapReflected) remapReflected(*c, map);
+            c->RemapReferences(map);
+        }
         return true;
     });
     SceneObject& ref = *copy;

@@ -58,6 +58,8 @@ public:
     Scene* GetScene() const { return scene_; }
     bool IsTemplate() const { return scene_ == nullptr; }
 
+    // Replaces the transform by one of the given class, keeping the local pose.
+    Transform& UseTransform(const TypeInfo& type);
     // Replaces the transform by one of class T (e.g. a rect transform), keeping the local pose.
     template <class T>
     T& UseTransform() {

@@ -170,8 +170,16 @@ std::string ShortNameOf(const std::string& fullName);
 
 enum CallbackBit : std::uint32_t { kFixedStepBit = 1, kFrameBit = 2, kLateFrameBit = 4 };
 
+template <class T>
+class FieldBuilder;
+
 // Granted friendship by PLATFORM_TYPE so that the declared-callback check sees private members.
 struct TypeAccess {
+    // Specialised per class by PLATFORM_FIELDS (platform/content/fields.h), so that field
+    // reflection reaches private members.
+    template <class T>
+    static void DescribeFields(FieldBuilder<T>& f);
+
 #define PLATFORM_DETECT_CALLBACK(N)                                                      \
     if constexpr (requires { &Self::N; }) {                                              \
         if constexpr (::platform::detail::DeclaredBy<decltype(&Self::N), Self>()) out.push_back(#N); \

@@ -1,0 +1,500 @@
+#include "platform/content/document.h"
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "platform/content/resources.h"
+#include "platform/object/transform.h"
+
+namespace platform {
+
+PLATFORM_REGISTER_TYPE(Asset)
+
+namespace {
+std::string JoinProblems(const std::vector<std::string>& problems) {
+    std::string out;
+    for (auto& p : problems) out += (out.empty() ? "" : "\n") + p;
+    return out;
+}
+}  // namespace
+
+ContentError::ContentError(std::vector<std::string> problems)
+    : std::runtime_error(JoinProblems(problems)), problems_(std::move(problems)) {}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+const std::set<std::string> kObjectKeys = {"name", "id",        "active",     "layer",
+                                           "tag",  "transform", "components", "children"};
+const std::set<std::string> kTransformKeys = {"id",       "type",  "position",
+                                              "rotation", "scale", "fields"};
+const std::set<std::string> kComponentKeys = {"type", "id", "enabled", "fields"};
+
+std::string KeyList(const std::set<std::string>& keys) {
+    std::string out;
+    for (auto& k : keys) out += (out.empty() ? "" : ", ") + k;
+    return out;
+}
+
+class Builder {
+public:
+    Builder(std::string file, const Content::AssetLoader& assets)
+        : file_(std::move(file)), assets_(assets) {}
+
+    std::vector<std::string> errors;
+
+    void Error(const std::string& objectPath, const std::string& field,
+               const std::string& message) {
+        errors.push_back(ReadContext::Format(file_, objectPath, field, message));
+    }
+
+    ReadContext Context(const std::string& objectPath, const std::string& field, bool locals) {
+        ReadContext cx;
+        cx.file = file_;
+        cx.objectPath = objectPath;
+        cx.field = field;
+        cx.errors = &errors;
+        if (locals)
+            cx.findLocal = [this](const std::string& id) -> Object* {
+                auto it = locals_.find(id);
+                return it == locals_.end() ? nullptr : it->second;
+            };
+        cx.loadAsset = assets_;
+        return cx;
+    }
+
+    std::unique_ptr<SceneObject> BuildRoot(const Json& j, const std::string& where) {
+        std::string name;
+        if (!NameOf(j, where, name)) return nullptr;
+        auto root = SceneObject::CreateTemplate(name);
+        Fill(*root, j, name);
+        return root;
+    }
+
+    // Reads the fields once every object and id of the document exists.
+    void ReadPendingFields() {
+        for (auto& p : pending_) {
+            ReadContext cx = Context(p.objectPath, p.target->GetType().FullName(), true);
+            ReadObjectFields(*p.target, *p.fields, cx);
+        }
+    }
+
+    std::unique_ptr<Object> BuildAsset(const Json& doc, const std::string& stem) {
+        for (auto& [key, v] : doc.items())
+            if (key != "type" && key != "name" && key != "fields")
+                Error("", "",
+                      "unknown key \"" + key + "\" of an asset document (type, name, fields)");
+        if (!doc["type"].is_string()) {
+            Error("", "type", "expected a class name, got " + JsonKind(doc["type"]));
+            return nullptr;
+        }
+        const std::string typeName = doc["type"].get<std::string>();
+        std::string name = stem;
+        if (doc.contains("name")) {
+            if (doc["name"].is_string())
+                name = doc["name"].get<std::string>();
+            else
+                Error("", "name", "expected a string, got " + JsonKind(doc["name"]));
+        }
+        const TypeInfo* type = TypeRegistry::Find(typeName);
+        if (!type) {
+            Error(name, "type", "unknown asset type \"" + typeName + "\"");
+            return nullptr;
+        }
+        if (!type->IsA(Asset::StaticType())) {
+            Error(name, "type", "\"" + typeName + "\" is not an asset type");
+            return nullptr;
+        }
+        if (type->IsAbstract() || !type->HasFactory()) {
+            Error(name, "type",
+                  "\"" + typeName +
+                      "\" cannot be created (abstract or without a default constructor)");
+            return nullptr;
+        }
+        auto asset = type->Create();
+        asset->SetName(name);
+        if (doc.contains("fields")) {
+            ReadContext cx = Context(name, "", false);
+            ReadObjectFields(*asset, doc["fields"], cx);
+        }
+        return asset;
+    }
+
+private:
+    struct Pending {
+        Object* target;
+        const Json* fields;
+        std::string objectPath;
+    };
+
+    bool NameOf(const Json& j, const std::string& where, std::string& name) {
+        if (!j.is_object()) {
+            Error(where, "", "expected an object, got " + JsonKind(j));
+            return false;
+        }
+        if (!j.contains("name") || !j["name"].is_string()) {
+            Error(where, "name",
+                  j.contains("name") ? "expected a string, got " + JsonKind(j["name"])
+                                     : "an object needs a \"name\"");
+            return false;
+        }
+        name = j["name"].get<std::string>();
+        return true;
+    }
+
+    void AddLocal(const Json& idValue, Object& target, const std::string& path,
+                  const std::string& field) {
+        if (!idValue.is_string() || idValue.get<std::string>().empty()) {
+            Error(path, field, "expected a non-empty string id, got " + JsonKind(idValue));
+            return;
+        }
+        const std::string id = idValue.get<std::string>();
+        if (!locals_.emplace(id, &target).second) Error(path, field, "duplicate id \"" + id + "\"");
+    }
+
+    void Fill(SceneObject& o, const Json& j, const std::string& path) {
+        for (auto& [key, v] : j.items())
+            if (!kObjectKeys.count(key))
+                Error(path, "",
+                      "unknown key \"" + key + "\" of an object (" + KeyList(kObjectKeys) + ")");
+        if (j.contains("id")) AddLocal(j["id"], o, path, "id");
+        if (j.contains("active")) {
+            if (j["active"].is_boolean())
+                o.SetActive(j["active"].get<bool>());
+            else
+                Error(path, "active", "expected true or false, got " + JsonKind(j["active"]));
+        }
+        if (j.contains("layer")) {
+            const Json& l = j["layer"];
+            int layer = l.is_string() ? Layers::NameToLayer(l.get<std::string>()) : -1;
+            if (!l.is_string())
+                Error(path, "layer", "expected a layer name, got " + JsonKind(l));
+            else if (layer < 0)
+                Error(path, "layer", "unknown layer \"" + l.get<std::string>() + "\"");
+            else
+                o.SetLayer(layer);
+        }
+        if (j.contains("tag")) {
+            if (j["tag"].is_string())
+                o.SetTag(j["tag"].get<std::string>());
+            else
+                Error(path, "tag", "expected a string, got " + JsonKind(j["tag"]));
+        }
+        if (j.contains("transform")) FillTransform(o, j["transform"], path);
+        if (j.contains("components")) {
+            const Json& list = j["components"];
+            if (!list.is_array())
+                Error(path, "components", "expected an array, got " + JsonKind(list));
+            else
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    AddComponent(o, list[i], path, "components[" + std::to_string(i) + "]");
+        }
+        if (j.contains("children")) {
+            const Json& list = j["children"];
+            if (!list.is_array()) {
+                Error(path, "children", "expected an array, got " + JsonKind(list));
+                return;
+            }
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                std::string where = path + "/children[" + std::to_string(i) + "]";
+                std::string name;
+                if (!NameOf(list[i], where, name)) continue;
+                SceneObject& child = o.CreateChild(name);
+                Fill(child, list[i], path + "/" + name);
+            }
+        }
+    }
+
+    void FillTransform(SceneObject& o, const Json& t, const std::string& path) {
+        if (!t.is_object()) {
+            Error(path, "transform", "expected an object, got " + JsonKind(t));
+            return;
+        }
+        for (auto& [key, v] : t.items())
+            if (!kTransformKeys.count(key))
+                Error(
+                    path, "transform",
+                    "unknown key \"" + key + "\" of a transform (" + KeyList(kTransformKeys) + ")");
+        if (t.contains("type")) {
+            const Json& tn = t["type"];
+            const TypeInfo* type =
+                tn.is_string() ? TypeRegistry::Find(tn.get<std::string>()) : nullptr;
+            if (!tn.is_string())
+                Error(path, "transform.type", "expected a class name, got " + JsonKind(tn));
+            else if (!type)
+                Error(path, "transform.type",
+                      "unknown transform type \"" + tn.get<std::string>() + "\"");
+            else if (!type->IsA(Transform::StaticType()) || type->IsAbstract() ||
+                     !type->HasFactory())
+                Error(path, "transform.type",
+                      "\"" + tn.get<std::string>() + "\" is not a transform class");
+            else
+                o.UseTransform(*type);
+        }
+        Transform& tr = o.GetTransform();
+        ReadContext cx = Context(path, "transform", false);
+        if (t.contains("position")) {
+            FieldScope s(cx, "position");
+            glm::vec3 p = tr.LocalPosition();
+            Codec<glm::vec3>::Read(t["position"], p, cx);
+            tr.SetLocalPosition(p);
+        }
+        if (t.contains("rotation")) {
+            FieldScope s(cx, "rotation");
+            glm::quat q = tr.LocalRotation();
+            Codec<glm::quat>::Read(t["rotation"], q, cx);
+            tr.SetLocalRotation(q);
+        }
+        if (t.contains("scale")) {
+            FieldScope s(cx, "scale");
+            glm::vec3 sc = tr.LocalScale();
+            Codec<glm::vec3>::Read(t["scale"], sc, cx);
+            tr.SetLocalScale(sc);
+        }
+        if (t.contains("id")) AddLocal(t["id"], tr, path, "transform.id");
+        if (t.contains("fields")) pending_.push_back({&tr, &t["fields"], path});
+    }
+
+    void AddComponent(SceneObject& o, const Json& c, const std::string& path,
+                      const std::string& where) {
+        if (!c.is_object()) {
+            Error(path, where, "expected an object, got " + JsonKind(c));
+            return;
+        }
+        if (!c.contains("type") || !c["type"].is_string()) {
+            Error(path, where, "a component needs a \"type\" naming its class");
+            return;
+        }
+        const std::string typeName = c["type"].get<std::string>();
+        const std::string field = where + " " + typeName;
+        for (auto& [key, v] : c.items())
+            if (!kComponentKeys.count(key))
+                Error(
+                    path, field,
+                    "unknown key \"" + key + "\" of a component (" + KeyList(kComponentKeys) + ")");
+        const TypeInfo* type = TypeRegistry::Find(typeName);
+        if (!type) {
+            Error(path, where, "unknown component type \"" + typeName + "\"");
+            return;
+        }
+        if (!type->IsA(Component::StaticType())) {
+            Error(path, where, "\"" + typeName + "\" is not a component type");
+            return;
+        }
+        if (type->IsA(Transform::StaticType())) {
+            Error(path, where, "\"" + typeName + "\" is a transform; it goes in \"transform\"");
+            return;
+        }
+        if (type->IsAbstract() || !type->HasFactory()) {
+            Error(path, where,
+                  "\"" + typeName +
+                      "\" cannot be created (abstract or without a default constructor)");
+            return;
+        }
+        if (type->GetAttribute<DisallowMultipleComponent>() && o.GetComponent(*type)) {
+            Error(path, where, "the object already has a " + typeName + " and may hold only one");
+            return;
+        }
+        Component* comp = o.AddComponent(*type);
+        if (!comp) {
+            Error(path, where, "cannot add a " + typeName);
+            return;
+        }
+        if (c.contains("id")) AddLocal(c["id"], *comp, path, field + ".id");
+        if (c.contains("enabled")) {
+            auto* b = dynamic_cast<Behaviour*>(comp);
+            if (!b)
+                Error(path, field + ".enabled", "only behaviours can be disabled");
+            else if (!c["enabled"].is_boolean())
+                Error(path, field + ".enabled",
+                      "expected true or false, got " + JsonKind(c["enabled"]));
+            else
+                b->SetEnabled(c["enabled"].get<bool>());
+        }
+        if (c.contains("fields")) pending_.push_back({comp, &c["fields"], path});
+    }
+
+    std::string file_;
+    const Content::AssetLoader& assets_;
+    std::map<std::string, Object*> locals_;
+    std::vector<Pending> pending_;
+};
+
+std::string StemOf(const std::string& file) {
+    std::filesystem::path p(file);
+    return p.stem().string();
+}
+
+}  // namespace
+
+DocumentKind Content::KindOf(const Json& doc) {
+    if (doc.is_object()) {
+        if (doc.contains("objects")) return DocumentKind::Scene;
+        if (doc.contains("root")) return DocumentKind::Template;
+    }
+    return DocumentKind::Asset;
+}
+
+LoadedDocument Content::Build(const Json& doc, const std::string& file, const AssetLoader& assets) {
+    Builder b(file, assets);
+    LoadedDocument out;
+    if (!doc.is_object() ||
+        (!doc.contains("objects") && !doc.contains("root") && !doc.contains("type")))
+        throw ContentError(
+            {ReadContext::Format(file, "", "",
+                                 "a document needs \"objects\" (a scene), \"root\" (a template) or "
+                                 "\"type\" (a configuration asset)")});
+    out.kind = KindOf(doc);
+    if (out.kind == DocumentKind::Asset) {
+        out.asset = b.BuildAsset(doc, StemOf(file));
+    } else {
+        const char* listKey = out.kind == DocumentKind::Scene ? "objects" : "root";
+        for (auto& [key, v] : doc.items())
+            if (key != listKey)
+                b.Error("", "",
+                        "unknown key \"" + key + "\" of a " +
+                            (out.kind == DocumentKind::Scene ? "scene" : "template") +
+                            " document (" + listKey + ")");
+        if (out.kind == DocumentKind::Scene) {
+            const Json& list = doc["objects"];
+            if (!list.is_array())
+                b.Error("", "objects", "expected an array, got " + JsonKind(list));
+            else
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    if (auto r = b.BuildRoot(list[i], "objects[" + std::to_string(i) + "]"))
+                        out.roots.push_back(std::move(r));
+        } else if (auto r = b.BuildRoot(doc["root"], "root")) {
+            out.roots.push_back(std::move(r));
+        }
+        b.ReadPendingFields();
+    }
+    if (!b.errors.empty()) throw ContentError(std::move(b.errors));
+    return out;
+}
+
+Json Content::ReadFile(const std::filesystem::path& path, const std::string& file) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ContentError({file + ": cannot be read"});
+    std::stringstream buf;
+    buf << in.rdbuf();
+    try {
+        return Json::parse(buf.str());
+    } catch (const Json::parse_error& e) {
+        throw ContentError({file + ": invalid JSON: " + e.what()});
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+class Writer {
+public:
+    explicit Writer(std::vector<const SceneObject*> roots) : roots_(std::move(roots)) {
+        for (auto* r : roots_)
+            r->Walk([&](const SceneObject& o) {
+                inside_.insert(o.InstanceId());
+                for (auto& c : o.Components()) inside_.insert(c->InstanceId());
+                return true;
+            });
+        wx_.localId = [this](const Object& o) -> std::optional<std::string> {
+            if (!inside_.count(o.InstanceId())) return std::nullopt;
+            auto it = ids_.find(o.InstanceId());
+            if (it != ids_.end()) return it->second;
+            std::string id = "#" + std::to_string(ids_.size() + 1);
+            ids_.emplace(o.InstanceId(), id);
+            return id;
+        };
+        wx_.assetPath = [](const Object& o) { return Resources::PathOf(o); };
+    }
+
+    Json WriteObjects() {
+        Json list = Json::array();
+        for (std::size_t i = 0; i < roots_.size(); ++i)
+            list.push_back(Write(*roots_[i], "/" + std::to_string(i)));
+        return list;
+    }
+
+    // Puts the ids that references asked for into the written entries.
+    void FillIds(Json& doc, const std::string& prefix) {
+        for (auto& [instance, id] : ids_) {
+            auto it = pointers_.find(instance);
+            if (it != pointers_.end()) doc[Json::json_pointer(prefix + it->second)]["id"] = id;
+        }
+    }
+
+    Json Write(const SceneObject& o, const std::string& ptr) {
+        Json j = Json::object();
+        j["name"] = o.Name();
+        pointers_[o.InstanceId()] = ptr;
+        if (!o.ActiveSelf()) j["active"] = false;
+        if (o.Layer() != 0) j["layer"] = Layers::LayerToName(o.Layer());
+        if (o.Tag() != "Untagged") j["tag"] = o.Tag();
+        const Transform& t = o.GetTransform();
+        Json tj = Json::object();
+        if (&t.GetType() != &Transform::StaticType()) tj["type"] = t.GetType().FullName();
+        tj["position"] = Codec<glm::vec3>::Write(t.LocalPosition(), wx_);
+        tj["rotation"] = Codec<glm::quat>::Write(t.LocalRotation(), wx_);
+        tj["scale"] = Codec<glm::vec3>::Write(t.LocalScale(), wx_);
+        if (HasReflectedFields(t.GetType())) tj["fields"] = WriteObjectFields(t, wx_);
+        pointers_[t.InstanceId()] = ptr + "/transform";
+        j["transform"] = tj;
+        Json comps = Json::array();
+        for (auto& c : o.Components()) {
+            if (c.get() == &t) continue;
+            Json cj = Json::object();
+            cj["type"] = c->GetType().FullName();
+            if (auto* b = dynamic_cast<const Behaviour*>(c.get()); b && !b->Enabled())
+                cj["enabled"] = false;
+            if (HasReflectedFields(c->GetType())) cj["fields"] = WriteObjectFields(*c, wx_);
+            pointers_[c->InstanceId()] = ptr + "/components/" + std::to_string(comps.size());
+            comps.push_back(std::move(cj));
+        }
+        if (!comps.empty()) j["components"] = std::move(comps);
+        if (o.ChildCount() > 0) {
+            Json kids = Json::array();
+            for (int i = 0; i < o.ChildCount(); ++i)
+                kids.push_back(Write(o.Child(i), ptr + "/children/" + std::to_string(i)));
+            j["children"] = std::move(kids);
+        }
+        return j;
+    }
+
+private:
+    std::vector<const SceneObject*> roots_;
+    std::set<std::uint64_t> inside_;
+    std::map<std::uint64_t, std::string> ids_;
+    std::map<std::uint64_t, std::string> pointers_;
+    WriteContext wx_;
+};
+
+}  // namespace
+
+Json Content::WriteTemplate(const SceneObject& root) {
+    Writer w({&root});
+    Json doc = {{"root", w.Write(root, "")}};
+    w.FillIds(doc, "/root");
+    return doc;
+}
+
+Json Content::WriteScene(const std::vector<const SceneObject*>& roots) {
+    Writer w(roots);
+    Json doc = {{"objects", w.WriteObjects()}};
+    w.FillIds(doc, "/objects");
+    return doc;
+}
+
+Json Content::WriteAsset(const Object& asset) {
+    WriteContext wx;
+    wx.assetPath = [](const Object& o) { return Resources::PathOf(o); };
+    return {{"type", asset.GetType().FullName()},
+            {"name", asset.Name()},
+            {"fields", WriteObjectFields(asset, wx)}};
+}
+
+}  // namespace platform

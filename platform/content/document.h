@@ -1,0 +1,77 @@
+#pragma once
+// Authored JSON documents: scenes, templates and configuration assets.
+//
+//   scene     {"objects": [<object>, ...]}
+//   template  {"root": <object>}
+//   asset     {"type": "Dotted.Class", "name": "optional, else the file's stem", "fields": {...}}
+//
+//   <object>     {"name": "...", "id": "local id", "active": true, "layer": "Default",
+//                 "tag": "Untagged", "transform": <transform>, "components": [<component>...],
+//                 "children": [<object>...]}            (everything but "name" optional)
+//   <transform>  {"id": "...", "type": "Platform.Transform", "position": [x,y,z],
+//                 "rotation": [x,y,z] (Euler degrees) or [x,y,z,w], "scale": [x,y,z],
+//                 "fields": {...}}                      (fields of a transform subclass)
+//   <component>  {"type": "Dotted.Class", "id": "...", "enabled": true, "fields": {...}}
+//
+// Local ids are unique within one document and name an object, a transform or a component.
+// Loading collects every problem, each naming the file, the object path and the field, and
+// builds nothing when there is one.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/content/fields.h"
+#include "platform/object/scene_object.h"
+
+namespace platform {
+
+// Base of configuration assets: named data objects loaded from asset documents.
+class Asset : public Object {
+    PLATFORM_TYPE(Asset, Object, "Platform.Asset")
+public:
+    Asset() = default;
+    Asset(const Asset&) = default;
+};
+
+class ContentError : public std::runtime_error {
+public:
+    explicit ContentError(std::vector<std::string> problems);
+    const std::vector<std::string>& Problems() const { return problems_; }
+
+private:
+    std::vector<std::string> problems_;
+};
+
+enum class DocumentKind { Scene, Template, Asset };
+
+struct LoadedDocument {
+    DocumentKind kind = DocumentKind::Asset;
+    // The scene's roots, or the template's one root; all of them templates (outside any scene).
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    std::unique_ptr<Object> asset;
+};
+
+class Content {
+public:
+    // Loads another asset for an {"asset": path} reference; null with `problem` set when it cannot.
+    using AssetLoader = std::function<Object*(const std::string& path, std::string& problem)>;
+
+    // `file` names the document in messages. Throws ContentError listing every problem.
+    static LoadedDocument Build(const Json& doc, const std::string& file,
+                                const AssetLoader& assets);
+    // Reads and parses a file; a syntax error is a ContentError naming `file`.
+    static Json ReadFile(const std::filesystem::path& path, const std::string& file);
+    static DocumentKind KindOf(const Json& doc);
+
+    // Writing, for tools and round trips. References to objects of the written tree get local ids;
+    // others must be loaded assets (see Resources::PathOf).
+    static Json WriteTemplate(const SceneObject& root);
+    static Json WriteScene(const std::vector<const SceneObject*>& roots);
+    static Json WriteAsset(const Object& asset);
+};
+
+}  // namespace platform

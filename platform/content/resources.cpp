@@ -1,0 +1,145 @@
+#include "platform/content/resources.h"
+
+#include <map>
+#include <set>
+
+#include "platform/log/log.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Entry {
+    std::unique_ptr<Object> owner;
+    std::vector<std::string> problems;  // non-empty for a broken document
+};
+
+struct State {
+    std::optional<fs::path> root;
+    std::map<std::string, Entry> cache;
+    std::set<std::string> loading;
+};
+State& S() {
+    static State s;
+    return s;
+}
+
+std::string DisplayName(const std::string& path) {
+    fs::path p(path);
+    return p.has_extension() ? path : path + ".json";
+}
+
+// Loads into the cache; answers the entry, or null for a missing file.
+Entry* LoadEntry(const std::string& path, std::string& problem) {
+    auto& s = S();
+    if (auto it = s.cache.find(path); it != s.cache.end()) return &it->second;
+    if (s.loading.count(path)) {
+        problem = "reference cycle through asset \"" + path + "\"";
+        return nullptr;
+    }
+    fs::path file = Resources::FileOf(path);
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(file, ec)) {
+        problem = "no asset at \"" + path + "\"";
+        return nullptr;
+    }
+    s.loading.insert(path);
+    Entry entry;
+    try {
+        const std::string name = DisplayName(path);
+        Json doc = Content::ReadFile(file, name);
+        if (Content::KindOf(doc) == DocumentKind::Scene)
+            throw ContentError(
+                {name + ": is a scene; scenes load through Scenes, not as resources"});
+        LoadedDocument loaded = Content::Build(doc, name, &Resources::LoadForReference);
+        if (loaded.kind == DocumentKind::Template)
+            entry.owner = std::move(loaded.roots.front());
+        else
+            entry.owner = std::move(loaded.asset);
+    } catch (const ContentError& e) {
+        entry.problems = e.Problems();
+        for (auto& p : entry.problems) Log::Error(p);
+    }
+    s.loading.erase(path);
+    return &s.cache.emplace(path, std::move(entry)).first->second;
+}
+
+}  // namespace
+
+fs::path Resources::Root() {
+    auto& s = S();
+    if (s.root) return *s.root;
+    return fs::path(QUILLET_SOURCE_DIR) / "assets";
+}
+
+void Resources::SetRoot(const fs::path& root) {
+    UnloadAll();
+    S().root = root;
+}
+
+void Resources::UnloadAll() {
+    auto& s = S();
+    // Moved out first: destroying a template may reach back here (a component's destructor).
+    auto old = std::move(s.cache);
+    s.cache.clear();
+    old.clear();
+}
+
+fs::path Resources::FileOf(const std::string& path) {
+    fs::path rel(path);
+    fs::path file = Root() / rel;
+    if (!rel.has_extension()) file += ".json";
+    return file;
+}
+
+Object* Resources::LoadForReference(const std::string& path, std::string& problem) {
+    Entry* e = LoadEntry(path, problem);
+    if (!e) return nullptr;
+    if (!e->problems.empty()) {
+        problem = "asset \"" + path + "\" is broken:";
+        for (auto& p : e->problems) problem += "\n  " + p;
+        return nullptr;
+    }
+    return e->owner.get();
+}
+
+Object* Resources::Load(const std::string& path) {
+    std::string problem;
+    Entry* e = LoadEntry(path, problem);
+    if (!e || !e->problems.empty()) return nullptr;
+    return e->owner.get();
+}
+
+Object& Resources::LoadChecked(const std::string& path) {
+    std::string problem;
+    Entry* e = LoadEntry(path, problem);
+    if (!e) throw ContentError({problem});
+    if (!e->problems.empty()) throw ContentError(e->problems);
+    return *e->owner;
+}
+
+void Resources::LoadAsyncRaw(const std::string& path, std::function<void(Object*)> done) {
+    Engine* engine = Engine::Current();
+    if (!engine) throw std::logic_error("Resources::LoadAsync needs a running engine");
+    engine->ScheduleFrames(1, [path, done = std::move(done)] {
+        Object* o = Load(path);
+        if (done) done(o);
+    });
+}
+
+std::optional<std::string> Resources::PathOf(const Object& asset) {
+    const Object* key = &asset;
+    if (auto* c = dynamic_cast<const Component*>(&asset)) {
+        const SceneObject* o = c->OwnerPtr();
+        while (o && o->Parent()) o = o->Parent();
+        if (!o || o->GetComponent(c->GetType()) != c) return std::nullopt;
+        key = o;
+    }
+    for (auto& [path, e] : S().cache)
+        if (e.owner.get() == key) return path;
+    return std::nullopt;
+}
+
+}  // namespace platform

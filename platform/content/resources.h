@@ -1,0 +1,66 @@
+#pragma once
+// Loading authored assets by path ("Levels/3", "Configs/CoreConfig"), relative to the resource
+// folder (assets/ of the source tree unless set). Loaded assets stay cached and owned here; a
+// template loads as its root object, which Instantiate copies.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+#include "platform/content/document.h"
+#include "platform/loop/engine.h"
+
+namespace platform {
+
+class Resources {
+public:
+    // The loaded asset, or null when there is none at the path. A broken document is logged once
+    // (every problem) and then counts as missing.
+    static Object* Load(const std::string& path);
+    // A resource of another type than asked counts as missing. For a component class, the
+    // component of that class on a template's root.
+    template <class T>
+    static T* Load(const std::string& path) {
+        return Cast<T>(Load(path));
+    }
+    // Like Load, but throws ContentError for a missing or broken asset.
+    static Object& LoadChecked(const std::string& path);
+
+    // Completes on a later frame, while the loop keeps running; `done` gets what Load would give.
+    template <class T>
+    static void LoadAsync(const std::string& path, std::function<void(T*)> done) {
+        LoadAsyncRaw(path, [done = std::move(done)](Object* o) {
+            if (done) done(Cast<T>(o));
+        });
+    }
+    static void LoadAsyncRaw(const std::string& path, std::function<void(Object*)> done);
+
+    // The path a cached asset was loaded from (for a component: that of the template holding it).
+    static std::optional<std::string> PathOf(const Object& asset);
+
+    static std::filesystem::path Root();
+    static void SetRoot(const std::filesystem::path& root);
+    // Forgets every cached asset (tests, and switching the resource folder).
+    static void UnloadAll();
+
+    // The file behind a path: "<root>/<path>.json" unless the path has an extension.
+    static std::filesystem::path FileOf(const std::string& path);
+    // The loader of nested asset references, which resolves through this cache.
+    static Object* LoadForReference(const std::string& path, std::string& problem);
+
+    template <class T>
+    static T* Cast(Object* o) {
+        if (!o) return nullptr;
+        if constexpr (std::is_base_of_v<Component, T>) {
+            if (auto* root = dynamic_cast<SceneObject*>(o)) return root->GetComponent<T>();
+            return nullptr;
+        } else {
+            return dynamic_cast<T*>(o);
+        }
+    }
+};
+
+}  // namespace platform

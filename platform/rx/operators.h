@@ -42,8 +42,16 @@ struct EndingSink {
         End();
         return std::move(down);
     }
+    // Reads as disposed once the operator ended on its own, too.
     static Disposable Handle(const std::shared_ptr<EndingSink>& s) {
-        return Disposable::Create([s] { s->End(); });
+        struct H final : IDisposable {
+            std::shared_ptr<EndingSink> s;
+            void Dispose() override { s->End(); }
+            bool IsDisposed() const override { return s->done; }
+        };
+        auto h = std::make_shared<H>();
+        h->s = s;
+        return Disposable(std::move(h));
     }
 };
 

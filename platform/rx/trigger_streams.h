@@ -1,8 +1,8 @@
 #pragma once
-// Per-object trigger streams. Physics publishes into them; gameplay code subscribes. The stream
-// of an object ends (its observers are dropped) when the object is destroyed.
+// Trigger-enter events as streams, on top of the physics layer's trigger subscriptions.
 
-#include "platform/object/object.h"
+#include "platform/object/component.h"
+#include "platform/object/scene_object.h"
 #include "platform/rx/observable.h"
 
 namespace platform {
@@ -11,12 +11,13 @@ class Collider;
 
 class TriggerStreams {
 public:
-    // The other collider of every trigger entered by `object` (a collider or its scene object,
-    // whichever the physics layer reports for).
-    static Observable<Collider*> OnTriggerEnter(const Object& object);
-    // Called by physics after the object's OnTriggerEnter callbacks.
-    static void PublishEnter(const Object& object, Collider& other);
-    static bool HasObservers(const Object& object);
+    // The other collider of every trigger entered by `object` (the events its behaviours get as
+    // OnTriggerEnter). Completes at subscription when the object is gone.
+    static Observable<Collider*> OnTriggerEnter(const SceneObject& object);
+    // The events of the object a component (a collider, say) sits on.
+    static Observable<Collider*> OnTriggerEnter(const Component& component) {
+        return OnTriggerEnter(component.Owner());
+    }
 };
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/testing/harness.h"
 
 using namespace platform;
@@ -405,19 +407,28 @@ TEST_F(RxTest, ErrorsWithoutHandlerGoToTheEngineLog) {
     EXPECT_EQ(h.log().Count(LogType::Exception), 1u);
 }
 
-TEST_F(RxTest, TriggerEnterStreamEndsWithItsObject) {
-    SceneObject& o = h.Make("player");
-    int entered = 0;
-    Observable<Collider*> enters = TriggerStreams::OnTriggerEnter(o);
-    Disposable d = enters.Subscribe([&](Collider*) { ++entered; });
-    auto* fake = reinterpret_cast<Collider*>(&o);  // only passed through, never used
-    TriggerStreams::PublishEnter(o, *fake);
-    EXPECT_EQ(entered, 1);
-    EXPECT_TRUE(TriggerStreams::HasObservers(o));
-    Object::DestroyImmediate(&o);
+TEST_F(RxTest, TriggerEnterStreamCarriesTheOtherColliderAndEndsWithItsObject) {
+    auto& player = h.Make("player");
+    auto* box = player.AddComponent<BoxCollider>();
+    box->SetIsTrigger(true);
+    auto& enemy = h.Make("enemy");
+    enemy.GetTransform().SetPosition({3, 0, 0});
+    enemy.AddComponent<Rigidbody>()->SetIsKinematic(true);
+    enemy.AddComponent<SphereCollider>()->SetRadius(0.5f);
+    std::vector<std::string> entered;
+    Disposable d = TriggerStreams::OnTriggerEnter(*box).First().Subscribe(
+        [&](Collider* c) { entered.push_back(c->ObjectName()); });
+    for (int i = 0; i < 4; ++i) {
+        enemy.GetTransform().SetPosition({3.0f - static_cast<float>(i), 0, 0});
+        h.Step();
+    }
+    EXPECT_EQ(entered, (std::vector<std::string>{"enemy"}));
     EXPECT_TRUE(d.IsDisposed());
-    d.Dispose();  // after the stream died
-    EXPECT_TRUE(enters.Subscribe([&](Collider*) { ++entered; }).IsDisposed());
+
+    Disposable late = TriggerStreams::OnTriggerEnter(player).Subscribe([](Collider*) {});
+    Object::Destroy(&player);
+    h.Step();
+    EXPECT_TRUE(late.IsDisposed());
 }
 
 }  // namespace

@@ -1,40 +1,271 @@
-// The game executable. For now it boots the engine headless and runs a tiny scene.
+// The game executable. A window (SDL2 + OpenGL ES 3) when a display is present, else headless
+// (EGL surfaceless into an offscreen back buffer). Until the game's scenes exist it shows the
+// engine demo scene.
+#include <SDL.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
-#include "platform/device/preferences.h"
+#include "demo.h"
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
+#include "platform/render/capture.h"
+#include "platform/render/graphics_device.h"
+#include "platform/render/quality.h"
+#include "platform/render/render_system.h"
+#include "runner.h"
+
+namespace fs = std::filesystem;
+using namespace quillet::runner;
 
 namespace {
-class Spinner : public platform::Behaviour {
-    PLATFORM_TYPE(Spinner, platform::Behaviour, "Quillet.Demo.Spinner")
-public:
-    int frames = 0;
-    void OnFirstFrame() override { std::printf("spinner started on frame %lld\n", static_cast<long long>(platform::Time::FrameCount())); }
-    void OnFrame() override {
-        ++frames;
-        GetTransform().Rotate({0.0f, 90.0f * static_cast<float>(platform::Time::DeltaTime()), 0.0f});
+
+std::string DefaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/quillet";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::string(h) + "/.local/share/quillet";
+    return (fs::current_path() / "quillet-data").string();
+}
+
+bool DisplayPresent() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    ~Window() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
+
+// Opens the window and its GLES 3 context; null (with the reason printed) when that fails.
+std::unique_ptr<Window> OpenWindow(int width, int height) {
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    auto w = std::make_unique<Window>();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    w->window =
+        SDL_CreateWindow("Quillet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window) {
+        std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    w->context = SDL_GL_CreateContext(w->window);
+    if (!w->context) {
+        std::fprintf(stderr, "no GLES 3 context: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->window, w->context);
+    return w;
+}
+
+// Mouse and keyboard: the mouse is the finger (y flipped to the engine's bottom-left origin),
+// Escape the back key. Answers false when the window was closed.
+bool PumpEvents(SDL_Window* window) {
+    auto& in = Input();
+    int h = platform::GraphicsDevice::Require().Height();
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
+    float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f;
+    auto toScreen = [&](int x, int y) {
+        return glm::vec2(static_cast<float>(x) * sx,
+                         static_cast<float>(h) - static_cast<float>(y) * sy);
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    in.pointer = toScreen(e.button.x, e.button.y);
+                    in.held = true;
+                    in.pressedThisFrame = true;
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    in.pointer = toScreen(e.button.x, e.button.y);
+                    in.held = false;
+                    in.releasedThisFrame = true;
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                in.pointer = toScreen(e.motion.x, e.motion.y);
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                    in.backPressed = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    SDL_GL_GetDrawableSize(window, &dw, &dh);
+                    if (dw > 0 && dh > 0) platform::GraphicsDevice::Require().Resize(dw, dh);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+// Feeds the script's events that are due by `now`. Answers false on a quit event.
+bool RunScript(const std::vector<ScriptEvent>& script, std::size_t& next, double now,
+               bool& tapRelease) {
+    auto& in = Input();
+    if (tapRelease) {
+        in.held = false;
+        in.releasedThisFrame = true;
+        tapRelease = false;
+    }
+    while (next < script.size() && script[next].time <= now) {
+        const auto& e = script[next++];
+        switch (e.kind) {
+            case ScriptEvent::Kind::Down:
+                in.pointer = e.pos;
+                in.held = in.pressedThisFrame = true;
+                break;
+            case ScriptEvent::Kind::Move:
+                in.pointer = e.pos;
+                break;
+            case ScriptEvent::Kind::Up:
+                in.pointer = e.pos;
+                in.held = false;
+                in.releasedThisFrame = true;
+                break;
+            case ScriptEvent::Kind::Tap:
+                in.pointer = e.pos;
+                in.held = in.pressedThisFrame = true;
+                tapRelease = true;  // released on the next frame
+                break;
+            case ScriptEvent::Kind::Key:
+                in.backPressed = true;
+                break;
+            case ScriptEvent::Kind::Capture:
+                platform::ScreenCapture::CaptureScreenshot(e.arg);
+                break;
+            case ScriptEvent::Kind::Quit:
+                return false;
+        }
+    }
+    return true;
+}
+
+int Run(const Options& opt) {
+    std::vector<ScriptEvent> script;
+    if (!opt.scriptFile.empty()) script = LoadScript(opt.scriptFile);
+
+    std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    platform::ScreenCapture::SetDataFolder(dataDir);
+    if (!opt.captureDir.empty()) {
+        fs::create_directories(opt.captureDir, ec);
+        if (ec)
+            throw std::runtime_error("--capture: cannot create '" + opt.captureDir +
+                                     "': " + ec.message());
+        platform::ScreenCapture::AllowFolder(opt.captureDir);
+    }
+
+    std::unique_ptr<Window> window;
+    if (!opt.headless && DisplayPresent())
+        window = OpenWindow(opt.width ? opt.width : 540, opt.height ? opt.height : 960);
+    std::unique_ptr<platform::Clock> clock;
+    if (window) {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window->window, &dw, &dh);
+        platform::GraphicsDevice::InitWithCurrentContext(dw, dh);
+        clock = std::make_unique<platform::RealClock>();
+    } else {
+        platform::GraphicsDevice::InitHeadless(opt.width ? opt.width : 1080,
+                                               opt.height ? opt.height : 1920);
+        clock = std::make_unique<platform::VirtualClock>(1.0 / 60.0);
+    }
+    auto& device = platform::GraphicsDevice::Require();
+    std::printf("quillet: %s %dx%d, %s (%s)\n", window ? "window" : "headless", device.Width(),
+                device.Height(), device.Version().c_str(), device.Renderer().c_str());
+
+    platform::Engine engine(std::move(clock));
+    platform::RenderSystem render(engine);
+    quillet::demo::BuildDemoScene(engine, render);
+
+    int frames = opt.frames > 0 ? opt.frames : (window ? -1 : 120);
+    int captures = 0;
+    std::size_t nextEvent = 0;
+    bool tapRelease = false;
+    auto frameStart = std::chrono::steady_clock::now();
+    for (int frame = 1; frames < 0 || frame <= frames; ++frame) {
+        if (window) {
+            SDL_GL_SetSwapInterval(platform::QualitySettings::VSyncCount() > 0 ? 1 : 0);
+            if (!PumpEvents(window->window)) break;
+        }
+        if (!RunScript(script, nextEvent, platform::Time::UnscaledTime(), tapRelease)) break;
+        bool last = frames > 0 && frame == frames;
+        if (!opt.captureDir.empty() &&
+            (last || (opt.captureEvery > 0 && frame % opt.captureEvery == 0))) {
+            char name[64];
+            std::snprintf(name, sizeof name, "frame_%06d.png", frame);
+            if (platform::ScreenCapture::CaptureScreenshot(
+                    (fs::path(opt.captureDir) / name).string()))
+                ++captures;
+        }
+        engine.Step();
+        Input().EndFrame();
+        if (window) {
+            SDL_GL_SwapWindow(window->window);
+            int fps = platform::QualitySettings::TargetFrameRate();
+            if (fps > 0 && platform::QualitySettings::VSyncCount() == 0) {
+                auto due = frameStart + std::chrono::microseconds(1000000 / fps);
+                std::this_thread::sleep_until(due);
+            }
+            frameStart = std::chrono::steady_clock::now();
+        }
+        if (engine.QuitRequested()) break;
+    }
+    std::printf("quillet: ran %lld frames, %d captures%s%s\n",
+                static_cast<long long>(engine.FrameCount()), captures, captures ? " in " : "",
+                captures ? opt.captureDir.c_str() : "");
+    engine.Quit();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 120;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--frames" && i + 1 < argc) frames = std::atoi(argv[++i]);
-        else if (a == "--data" && i + 1 < argc) platform::Preferences::SetDataFolder(argv[++i]);
+    Options opt;
+    try {
+        opt = ParseOptions(argc, argv);
+    } catch (const std::invalid_argument& e) {
+        if (*e.what()) std::fprintf(stderr, "quillet: %s\n", e.what());
+        std::fputs(Usage().c_str(), stderr);
+        return *e.what() ? 2 : 0;
     }
-    platform::Engine engine;
-    Spinner* spinner = nullptr;
-    engine.LoadScene("Demo", [&](platform::Scene& s) {
-        spinner = s.CreateObject("Spinner").AddComponent<Spinner>();
-    });
-    engine.Steps(frames);
-    std::printf("ran %d frames headless; spinner updated %d times, yaw %.1f degrees, scaled time %.3f s\n", frames,
-                spinner->frames, spinner->GetTransform().EulerAngles().y, platform::Time::TimeSinceStart());
-    engine.Quit();
-    return 0;
+    try {
+        return Run(opt);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quillet: %s\n", e.what());
+        return 1;
+    }
 }

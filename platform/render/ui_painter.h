@@ -7,23 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/text_anchor.h"
+
 namespace platform {
 
 class Font;
 class Material;
 class Texture;
-
-enum class TextAnchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
 
 struct UiRect {
     float x = 0, y = 0, width = 0, height = 0;
@@ -52,6 +42,8 @@ public:
     // Draws what was submitted.
     void Flush();
     int BatchesDrawn() const { return batches_; }
+    int TargetWidth() const { return width_; }
+    int TargetHeight() const { return height_; }
 
     // Draws a quad covering the whole viewport (a_Position in -1..1, a_UV in 0..1) with whatever
     // program is bound: blits and the skybox.

@@ -1,0 +1,190 @@
+#include "demo.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/loop/time.h"
+#include "platform/object/scene_object.h"
+#include "platform/render/camera.h"
+#include "platform/render/graphics_device.h"
+#include "platform/render/lighting.h"
+#include "platform/render/material.h"
+#include "platform/render/render_system.h"
+#include "platform/render/renderer.h"
+#include "platform/render/ui_painter.h"
+#include "runner.h"
+
+namespace quillet::demo {
+
+using namespace platform;
+
+namespace {
+
+class Spinner : public Behaviour {
+    PLATFORM_TYPE(Spinner, Behaviour, "Quillet.Demo.Spinner")
+public:
+    glm::vec3 degreesPerSecond{0, 45, 0};
+    float bob = 0;
+    void OnFrame() override {
+        GetTransform().Rotate(degreesPerSecond * static_cast<float>(Time::DeltaTime()));
+        if (bob > 0) {
+            auto p = GetTransform().Position();
+            p.y = base_y + bob * std::sin(static_cast<float>(Time::TimeSinceStart()) * 2.0f);
+            GetTransform().SetPosition(p);
+        }
+    }
+    float base_y = 0;
+};
+
+// The panel: title, live figures and a button that counts taps. The back key hides and shows it.
+class Panel : public Behaviour {
+    PLATFORM_TYPE(Panel, Behaviour, "Quillet.Demo.Panel")
+public:
+    int taps = 0;
+    bool visible = true;
+    bool pressed = false;
+    double fps = 0;
+    std::shared_ptr<Material> buttonMaterial;
+
+    void OnFrame() override {
+        auto& in = runner::Input();
+        if (in.backPressed) visible = !visible;
+        double dt = Time::UnscaledDeltaTime();
+        if (dt > 0) fps = fps == 0 ? 1.0 / dt : fps * 0.9 + 0.1 / dt;
+        UiRect b = Button();
+        bool inside = in.pointer.x >= b.x && in.pointer.x <= b.x + b.width && in.pointer.y >= b.y &&
+                      in.pointer.y <= b.y + b.height;
+        if (visible && in.pressedThisFrame && inside) pressed = true;
+        if (in.releasedThisFrame) {
+            if (pressed && inside) ++taps;
+            pressed = false;
+        }
+    }
+
+    UiRect Area() const {
+        auto& d = GraphicsDevice::Require();
+        float w = static_cast<float>(d.Width()), h = static_cast<float>(d.Height());
+        return {w * 0.06f, h * 0.04f, w * 0.88f, h * 0.24f};
+    }
+    UiRect Button() const {
+        UiRect a = Area();
+        return {a.x + a.width * 0.25f, a.y + a.height * 0.12f, a.width * 0.5f, a.height * 0.3f};
+    }
+
+    void Paint(UiPainter& p) const {
+        if (!visible) return;
+        UiRect a = Area();
+        float unit = a.height / 10.0f;
+        p.Quad(a, {0.08f, 0.1f, 0.16f, 0.72f});
+        p.Quad({a.x, a.y + a.height - unit * 0.25f, a.width, unit * 0.25f},
+               {1.0f, 0.55f, 0.2f, 0.9f});
+        p.Text("Quillet engine demo", {a.x + unit, a.y, a.width - 2 * unit, a.height - unit * 0.6f},
+               unit * 1.5f, {1, 1, 1, 1}, TextAnchor::UpperCenter);
+        char info[128];
+        std::snprintf(info, sizeof info, "frame %lld   %.0f fps   taps %d",
+                      static_cast<long long>(Time::FrameCount()), fps, taps);
+        p.Text(info, {a.x + unit, a.y, a.width - 2 * unit, a.height - unit * 2.6f}, unit * 0.9f,
+               {0.8f, 0.85f, 0.95f, 1}, TextAnchor::UpperCenter);
+        UiRect b = Button();
+        glm::vec4 col =
+            pressed ? glm::vec4(0.95f, 0.45f, 0.15f, 1) : glm::vec4(0.2f, 0.6f, 0.95f, 1);
+        p.Quad({b.x + unit * 0.15f, b.y - unit * 0.15f, b.width, b.height}, {0, 0, 0, 0.35f});
+        p.Quad(b, col);
+        p.Text(pressed ? "Release!" : "Tap me", b, unit * 1.2f, {1, 1, 1, 1},
+               TextAnchor::MiddleCenter, false);
+    }
+};
+
+std::shared_ptr<Material> LitColour(glm::vec4 c) {
+    auto m = Material::Create(Shader::Find("Lit"));
+    m->SetColor("_Color", c);
+    return m;
+}
+
+SceneObject& Prop(Scene& s, const std::string& name, PrimitiveType type,
+                  std::shared_ptr<Material> m, glm::vec3 pos, glm::vec3 scale = glm::vec3(1)) {
+    auto& o = s.CreateObject(name);
+    o.GetTransform().SetPosition(pos);
+    o.GetTransform().SetLocalScale(scale);
+    o.AddComponent<MeshFilter>()->SetSharedMesh(Mesh::CreatePrimitive(type));
+    o.AddComponent<MeshRenderer>()->SetSharedMaterial(std::move(m));
+    return o;
+}
+
+}  // namespace
+
+void BuildDemoScene(Engine& engine, RenderSystem& render) {
+    glm::vec4 horizon{0.78f, 0.84f, 0.92f, 1};
+    auto sky = Material::Create(Shader::Find("Skybox"), "Demo sky");
+    sky->SetColor("_TopColor", {0.22f, 0.42f, 0.78f, 1});
+    sky->SetColor("_HorizonColor", horizon);
+    sky->SetColor("_BottomColor", {0.45f, 0.42f, 0.38f, 1});
+    RenderSettings::SetSkybox(sky);
+    RenderSettings::SetFog(true);
+    RenderSettings::SetFogMode(FogMode::Linear);
+    RenderSettings::SetFogColor(horizon);
+    RenderSettings::SetFogStartDistance(8);
+    RenderSettings::SetFogEndDistance(45);
+    RenderSettings::SetAmbientIntensity(0.8f);
+    RenderSettings::RefreshEnvironment();
+
+    Panel* panel = nullptr;
+    engine.LoadScene("Demo", [&](Scene& s) {
+        auto& camObj = s.CreateObject("Main Camera");
+        camObj.SetTag("MainCamera");
+        camObj.GetTransform().SetPosition({0, 3.2f, -9});
+        camObj.GetTransform().LookAt({0, 0.6f, 2});
+        auto* cam = camObj.AddComponent<Camera>();
+        cam->SetFieldOfView(62);
+        cam->SetFarClipPlane(120);
+
+        auto& sun = s.CreateObject("Directional Light");
+        sun.GetTransform().SetEulerAngles({50, -30, 0});
+        auto* light = sun.AddComponent<Light>();
+        light->SetIntensity(1.1f);
+
+        Prop(s, "Ground", PrimitiveType::Plane, LitColour({0.42f, 0.62f, 0.38f, 1}), {0, 0, 10},
+             {3, 1, 6});
+        auto spin = [](SceneObject& o, glm::vec3 dps, float bob) {
+            auto* sp = o.AddComponent<Spinner>();
+            sp->degreesPerSecond = dps;
+            sp->bob = bob;
+            sp->base_y = o.GetTransform().Position().y;
+        };
+        spin(Prop(s, "Cube", PrimitiveType::Cube, LitColour({0.9f, 0.2f, 0.18f, 1}),
+                  {-2.2f, 0.8f, 0}, glm::vec3(1.3f)),
+             {20, 60, 0}, 0);
+        spin(Prop(s, "Sphere", PrimitiveType::Sphere, LitColour({0.2f, 0.45f, 0.95f, 1}),
+                  {0, 0.9f, 0.5f}, glm::vec3(1.6f)),
+             {0, 0, 0}, 0.3f);
+        spin(Prop(s, "Capsule", PrimitiveType::Capsule, LitColour({0.95f, 0.8f, 0.2f, 1}),
+                  {2.2f, 1, 0}, glm::vec3(0.8f)),
+             {0, 90, 25}, 0);
+        Prop(s, "Cylinder", PrimitiveType::Cylinder, LitColour({0.6f, 0.3f, 0.8f, 1}),
+             {-1.2f, 0.6f, 3.5f}, {0.8f, 0.6f, 0.8f});
+        // A row into the distance shows the fog.
+        for (int i = 0; i < 8; ++i)
+            Prop(s, "Pillar " + std::to_string(i), PrimitiveType::Cube,
+                 LitColour({0.95f, 0.95f, 0.92f, 1}),
+                 {i % 2 ? 3.5f : -3.5f, 1.5f, 5.0f + static_cast<float>(i) * 5.0f},
+                 {0.6f, 3, 0.6f});
+        auto glass = LitColour({0.3f, 0.95f, 0.8f, 0.45f});
+        glass->SetInt("_SrcBlend", 5);
+        glass->SetInt("_DstBlend", 10);
+        glass->SetInt("_ZWrite", 0);
+        glass->EnableKeyword("_ALPHABLEND_ON");
+        glass->SetRenderQueue(3000);
+        spin(Prop(s, "Glass", PrimitiveType::Sphere, glass, {1.1f, 1.2f, -1.6f}, glm::vec3(1.1f)),
+             {0, 0, 0}, 0.2f);
+
+        panel = s.CreateObject("Panel").AddComponent<Panel>();
+    });
+    Ref<Panel> ref(panel);
+    render.AddOverlay(0, [ref](UiPainter& p) {
+        if (ref.alive()) ref->Paint(p);
+    });
+}
+
+}  // namespace quillet::demo

@@ -1,0 +1,137 @@
+#include "runner.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace quillet::runner {
+
+InputState& Input() {
+    static InputState s;
+    return s;
+}
+
+std::string Usage() {
+    return "usage: quillet [--headless] [--frames N] [--capture DIR] [--capture-every N] [--size "
+           "WxH]\n"
+           "               [--data DIR] [--script FILE]\n";
+}
+
+namespace {
+int PositiveInt(const std::string& flag, const std::string& v) {
+    std::size_t used = 0;
+    int n = 0;
+    try {
+        n = std::stoi(v, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != v.size() || n <= 0)
+        throw std::invalid_argument(flag + ": '" + v + "' is not a positive whole number");
+    return n;
+}
+}  // namespace
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::invalid_argument(a + ": a value is missing");
+            return argv[++i];
+        };
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--frames")
+            o.frames = PositiveInt(a, value());
+        else if (a == "--capture")
+            o.captureDir = value();
+        else if (a == "--capture-every")
+            o.captureEvery = PositiveInt(a, value());
+        else if (a == "--data")
+            o.dataDir = value();
+        else if (a == "--script")
+            o.scriptFile = value();
+        else if (a == "--size") {
+            std::string v = value();
+            auto x = v.find('x');
+            if (x == std::string::npos)
+                throw std::invalid_argument("--size: '" + v + "' is not WIDTHxHEIGHT");
+            o.width = PositiveInt("--size", v.substr(0, x));
+            o.height = PositiveInt("--size", v.substr(x + 1));
+            if (o.width > 8192 || o.height > 8192)
+                throw std::invalid_argument("--size: '" + v + "' is too large");
+        } else if (a == "--help" || a == "-h") {
+            throw std::invalid_argument("");
+        } else {
+            throw std::invalid_argument("unknown option '" + a + "'");
+        }
+    }
+    if (o.captureEvery > 0 && o.captureDir.empty())
+        throw std::invalid_argument("--capture-every: needs --capture DIR");
+    return o;
+}
+
+std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string& fileName) {
+    std::vector<ScriptEvent> out;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    double last = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        auto hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream ls(line);
+        std::string timeText, action;
+        if (!(ls >> timeText)) continue;
+        auto fail = [&](const std::string& why) {
+            return std::runtime_error("Script '" + fileName + "' line " + std::to_string(lineNo) +
+                                      ": " + why);
+        };
+        ScriptEvent e{};
+        try {
+            std::size_t used = 0;
+            e.time = std::stod(timeText, &used);
+            if (used != timeText.size() || e.time < 0) throw std::invalid_argument("");
+        } catch (const std::exception&) {
+            throw fail("'" + timeText + "' is not a time in seconds");
+        }
+        if (e.time < last) throw fail("times must not go backwards");
+        last = e.time;
+        if (!(ls >> action)) throw fail("an action is missing");
+        if (action == "down" || action == "move" || action == "up" || action == "tap") {
+            e.kind = action == "down"   ? ScriptEvent::Kind::Down
+                     : action == "move" ? ScriptEvent::Kind::Move
+                     : action == "up"   ? ScriptEvent::Kind::Up
+                                        : ScriptEvent::Kind::Tap;
+            if (!(ls >> e.pos.x >> e.pos.y)) throw fail(action + " needs X and Y in pixels");
+        } else if (action == "key") {
+            e.kind = ScriptEvent::Kind::Key;
+            if (!(ls >> e.arg)) throw fail("key needs a key name");
+            if (e.arg != "escape" && e.arg != "back")
+                throw fail("unknown key '" + e.arg + "' (escape, back)");
+        } else if (action == "capture") {
+            e.kind = ScriptEvent::Kind::Capture;
+            if (!(ls >> e.arg)) throw fail("capture needs a file name");
+        } else if (action == "quit") {
+            e.kind = ScriptEvent::Kind::Quit;
+        } else {
+            throw fail("unknown action '" + action + "'");
+        }
+        std::string extra;
+        if (ls >> extra) throw fail("unexpected '" + extra + "'");
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<ScriptEvent> LoadScript(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("Script '" + path + "' cannot be opened");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ParseScript(ss.str(), path);
+}
+
+}  // namespace quillet::runner

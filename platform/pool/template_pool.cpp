@@ -87,6 +87,12 @@ Transform* TemplatePool::Spawn(const std::string& templateName) {
     return tmpl ? Spawn(*tmpl) : nullptr;
 }
 
+Transform* TemplatePool::Spawn(const std::string& templateName, glm::vec3 position,
+                               glm::quat rotation, Transform* parent) {
+    const SceneObject* tmpl = FindTemplate(templateName);
+    return tmpl ? Spawn(*tmpl, position, rotation, parent) : nullptr;
+}
+
 Transform* TemplatePool::Spawn(const SceneObject& tmpl) {
     Instance* i = Take(tmpl);
     if (!i) return nullptr;

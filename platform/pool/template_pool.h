@@ -39,6 +39,8 @@ public:
                      Transform* parent = nullptr);
     // Back into the pool: under the pool's transform, inactive. A second despawn of the same
     // instance, or one of an object this pool did not make, is logged and ignored.
+    Transform* Spawn(const std::string& templateName, glm::vec3 position, glm::quat rotation,
+                     Transform* parent = nullptr);
     void Despawn(Transform& instance);
     void Despawn(SceneObject& instance) { Despawn(instance.GetTransform()); }
 

@@ -1,0 +1,85 @@
+#include "ecs/entity.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/text/format.h"
+
+namespace Zonder::Core {
+
+PLATFORM_REGISTER_TYPE(Entity)
+PLATFORM_REGISTER_TYPE(EntitiesContainer)
+PLATFORM_REGISTER_TYPE(EntityComponent<void>)
+
+namespace {
+// The engine's eight per-object callbacks that data components and systems must not declare.
+bool IsPerObjectCallback(const std::string& n) {
+    static const char* names[] = {"OnWake",     "OnFirstFrame", "OnEnabled",   "OnDisabled",
+                                  "OnDestroyed", "OnFrame",      "OnLateFrame", "OnFixedStep"};
+    return std::any_of(std::begin(names), std::end(names), [&](const char* x) { return n == x; });
+}
+}  // namespace
+
+void EntityComponent<void>::CheckForIncorrectMethods(const platform::TypeInfo& concrete) {
+    for (const auto& name : concrete.DeclaredCallbacks())
+        if (IsPerObjectCallback(name))
+            platform::Log::Error(platform::Format(
+                "[EntityComponent]: Prohibited method declared! EntityComponent = {0}; methodName = {1}",
+                concrete.FullName(), name));
+}
+
+EntityComponent<>* Entity::EComponent(ComponentType type) const {
+    auto it = _allComponents.find(type);
+    return it == _allComponents.end() ? nullptr : it->second.get();
+}
+
+void Entity::OnWake() {
+    for (auto* c : Owner().GetComponents<EntityComponent<>>()) {
+        ComponentType key = &c->GetType();
+        if (_allComponents.count(key))
+            throw std::invalid_argument("An item with the same key has already been added. Key: " + key->FullName());
+        _allComponents.emplace(key, platform::Ref<EntityComponent<>>(c));
+    }
+    _entitiesContainer = platform::Ref<EntitiesContainer>(EntitiesContainer::Instance());
+}
+
+void Entity::OnEnabled() {
+    if (auto* c = _entitiesContainer.get()) c->RegisterEntity(*this);
+}
+
+void Entity::OnDisabled() {
+    if (auto* c = _entitiesContainer.get()) c->UnregisterEntity(*this);
+}
+
+void Entity::OnLateFrame() {
+    if (!NeedToUpdateRegistration) return;
+    NeedToUpdateRegistration = false;
+    _enabledComponents.clear();
+    for (auto& [type, ref] : _allComponents)
+        if (auto* c = ref.get(); c && c->Enabled()) _enabledComponents.insert(type);
+    if (auto* c = _entitiesContainer.get()) c->UpdateEntityRegistration(*this);
+}
+
+void EntitiesContainer::RegisterEntity(Entity& entity) {
+    if (!_registeredEntities.insert(&entity).second) return;
+    EntityRegistered.Execute(&entity);
+}
+
+void EntitiesContainer::UnregisterEntity(Entity& entity) {
+    if (_registeredEntities.erase(&entity) == 0) return;
+    EntityUnregistered.Execute(&entity);
+}
+
+void EntitiesContainer::UpdateEntityRegistration(Entity& entity) {
+    if (!_registeredEntities.count(&entity)) return;
+    EntityRegistrationUpdated.Execute(&entity);
+}
+
+std::vector<Entity*> EntitiesContainer::GetAllEntitiesWithComponent(ComponentType componentType) const {
+    std::vector<Entity*> out;
+    for (auto* e : _registeredEntities)
+        if (e->EnabledComponents().count(componentType)) out.push_back(e);
+    return out;
+}
+
+}  // namespace Zonder::Core

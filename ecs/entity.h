@@ -1,0 +1,171 @@
+#pragma once
+// Entities are behaviours on scene objects; their data components are the behaviours beside them.
+// An entity's set of enabled component types changes only in its late-frame step, so systems
+// learn of component changes once per frame at most.
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/mb_with_log.h"
+#include "core/singleton.h"
+#include "platform/rx/disposable.h"
+#include "platform/rx/reactive_command.h"
+
+namespace Zonder::Core {
+
+// EntityComponent<> is the non-generic base of all data components; EntityComponent<T> the base
+// that concrete components derive from with T = themselves.
+template <class T = void>
+class EntityComponent;
+class EntitiesContainer;
+
+using ComponentType = const platform::TypeInfo*;
+using ComponentTypeSet = std::unordered_set<ComponentType>;
+
+class Entity final : public platform::Behaviour {
+    PLATFORM_TYPE_DESCRIBED(Entity, platform::Behaviour, "Zonder.Core.Entity",
+                            [](platform::TypeInfo& t) { t.AddAttribute<platform::DisallowMultipleComponent>(); })
+public:
+    Entity() = default;
+    Entity(const Entity& o) : platform::Behaviour(o) {}
+
+    // The enabled component types as last computed.
+    const ComponentTypeSet& EnabledComponents() const { return _enabledComponents; }
+
+    // The component mapped under exactly T (a subclass of T is not found under T).
+    template <class T>
+    T* EComponent() const {
+        auto it = _allComponents.find(&T::StaticType());
+        if (it == _allComponents.end()) return nullptr;
+        return dynamic_cast<T*>(it->second.get());
+    }
+    EntityComponent<>* EComponent(ComponentType type) const;
+
+    template <class T>
+    T* AddEComponent() {
+        if (T* existing = EComponent<T>()) return existing;
+        T* added = Owner().template AddComponent<T>();
+        if (added) _allComponents[&T::StaticType()] = platform::Ref<EntityComponent<>>(added);
+        return added;
+    }
+    template <class T>
+    void EnableComponent();
+    template <class T>
+    void DisableComponent();
+
+    bool NeedToUpdateRegistration = false;
+
+    void OnWake() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnLateFrame() override;
+
+private:
+    platform::Ref<EntitiesContainer> _entitiesContainer;
+    std::unordered_map<ComponentType, platform::Ref<EntityComponent<>>> _allComponents;
+    ComponentTypeSet _enabledComponents;
+};
+
+// The registry of enabled entities.
+class EntitiesContainer : public Zonder::Utilities::Singleton<EntitiesContainer> {
+    PLATFORM_TYPE(EntitiesContainer, platform::Behaviour, "Zonder.Core.EntitiesContainer")
+public:
+    EntitiesContainer() = default;
+
+    const std::unordered_set<Entity*>& RegisteredEntities() const { return _registeredEntities; }
+    void RegisterEntity(Entity& entity);
+    void UnregisterEntity(Entity& entity);
+    void UpdateEntityRegistration(Entity& entity);
+    std::vector<Entity*> GetAllEntitiesWithComponent(ComponentType componentType) const;
+
+    platform::ReactiveCommand<Entity*> EntityRegistered;
+    platform::ReactiveCommand<Entity*> EntityRegistrationUpdated;
+    platform::ReactiveCommand<Entity*> EntityUnregistered;
+
+private:
+    std::unordered_set<Entity*> _registeredEntities;
+};
+
+template <>
+class EntityComponent<void> : public Brindle::Utilities::MBWithLog {
+    PLATFORM_TYPE(EntityComponent<void>, Brindle::Utilities::MBWithLog, "Zonder.Core.EntityComponent")
+public:
+    platform::CompositeDisposable LifetimeDisposables;
+
+    Zonder::Core::Entity* GetEntity() const { return _parentEntity.get(); }
+    void Enable() {
+        if (!Enabled()) SetEnabled(true);
+    }
+    void Disable() {
+        if (Enabled()) SetEnabled(false);
+    }
+
+protected:
+    EntityComponent() = default;
+    // A copy is a fresh component: subscriptions and the entity link are not copied.
+    EntityComponent(const EntityComponent& o) : MBWithLog(o) {}
+    template <class>
+    friend class EntityComponent;
+
+    platform::Ref<Zonder::Core::Entity> _parentEntity;
+
+    // Writes the prohibited-method error for each engine callback the concrete class declares.
+    static void CheckForIncorrectMethods(const platform::TypeInfo& concrete);
+};
+
+// The base of every data component; T is the concrete component class itself.
+template <class T>
+class EntityComponent : public EntityComponent<void> {
+public:
+    static const platform::TypeInfo& StaticType() {
+        static const platform::TypeInfo* info = [] {
+            // Not named after T: T's own registration is what asks for this one.
+            return platform::TypeAccess::Make<EntityComponent<T>, EntityComponent<void>>(
+                "Zonder.Core.EntityComponent`1", [](platform::TypeInfo& t) { t.AddAttribute<platform::DisallowMultipleComponent>(); });
+        }();
+        return *info;
+    }
+
+    static std::vector<Entity*> GetAllEntities() {
+        auto* c = EntitiesContainer::Instance();
+        return c ? c->GetAllEntitiesWithComponent(&T::StaticType()) : std::vector<Entity*>{};
+    }
+
+    void OnWake() final { OnComponentCreation(); }
+    void OnEnabled() final {
+        OnComponentEnable();
+        if (auto* e = _parentEntity.get()) e->NeedToUpdateRegistration = true;
+    }
+    void OnFirstFrame() final {
+        Entity* e = Owner().template GetComponent<Entity>();
+        if (!e) e = Owner().template AddComponent<Entity>();
+        _parentEntity = platform::Ref<Entity>(e);
+        if (e) e->NeedToUpdateRegistration = true;
+    }
+    void OnDisabled() final {
+        LifetimeDisposables.Clear();
+        if (auto* e = _parentEntity.get()) e->NeedToUpdateRegistration = true;
+        OnComponentDisable();
+    }
+
+protected:
+    EntityComponent() { CheckForIncorrectMethods(T::StaticType()); }
+    EntityComponent(const EntityComponent& o) : EntityComponent<void>(o) { CheckForIncorrectMethods(T::StaticType()); }
+
+    virtual void OnComponentCreation() {}
+    virtual void OnComponentEnable() {}
+    virtual void OnComponentDisable() {}
+};
+
+template <class T>
+void Entity::EnableComponent() {
+    if (T* c = AddEComponent<T>()) c->Enable();
+}
+template <class T>
+void Entity::DisableComponent() {
+    if (T* c = EComponent<T>()) c->Disable();
+}
+
+}  // namespace Zonder::Core

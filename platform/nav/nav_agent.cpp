@@ -1,0 +1,92 @@
+#include "platform/nav/nav_agent.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "platform/loop/engine.h"
+#include "platform/nav/nav_world.h"
+#include "platform/object/scene_object.h"
+
+namespace platform {
+
+PLATFORM_REGISTER_TYPE(NavMeshAgent)
+
+namespace {
+void CheckPositive(float v, const char* what, const NavMeshAgent& a) {
+    if (!(v > 0.0f) || !std::isfinite(v))
+        throw std::invalid_argument(std::string("A navigation agent's ") + what +
+                                    " must be positive, got " + std::to_string(v) + " on '" +
+                                    a.ObjectName() + "'");
+}
+}  // namespace
+
+NavMeshAgent::NavMeshAgent(const NavMeshAgent& o)
+    : Behaviour(o),
+      speed_(o.speed_),
+      angular_speed_(o.angular_speed_),
+      acceleration_(o.acceleration_),
+      stopping_distance_(o.stopping_distance_),
+      radius_(o.radius_),
+      height_(o.height_),
+      base_offset_(o.base_offset_),
+      update_position_(o.update_position_),
+      update_rotation_(o.update_rotation_),
+      auto_traverse_(o.auto_traverse_),
+      stopped_(o.stopped_) {}
+
+NavMeshAgent::~NavMeshAgent() {
+    if (world_) world_->Remove(*this);
+}
+
+void NavMeshAgent::SetSpeed(float v) {
+    if (v < 0 || !std::isfinite(v))
+        throw std::invalid_argument("A navigation agent's speed must not be negative, got " +
+                                    std::to_string(v) + " on '" + ObjectName() + "'");
+    speed_ = v;
+    params_dirty_ = true;
+}
+
+void NavMeshAgent::SetAcceleration(float v) {
+    CheckPositive(v, "acceleration", *this);
+    acceleration_ = v;
+    params_dirty_ = true;
+}
+
+void NavMeshAgent::SetRadius(float v) {
+    CheckPositive(v, "radius", *this);
+    radius_ = v;
+    params_dirty_ = true;
+}
+
+void NavMeshAgent::SetHeight(float v) {
+    CheckPositive(v, "height", *this);
+    height_ = v;
+    params_dirty_ = true;
+}
+
+void NavMeshAgent::OnEnabled() {
+    if (Engine* e = Engine::Current()) e->GetService<NavWorld>().Add(*this);
+}
+
+void NavMeshAgent::OnDisabled() {
+    if (world_) world_->Remove(*this);
+}
+
+bool NavMeshAgent::SetDestination(glm::vec3 point) {
+    return world_ && world_->SetDestination(*this, point);
+}
+
+void NavMeshAgent::ResetPath() {
+    if (world_) world_->ResetPath(*this);
+    has_path_ = false;
+    remaining_ = 0;
+}
+
+bool NavMeshAgent::Warp(glm::vec3 position) { return world_ && world_->Warp(*this, position); }
+
+void NavMeshAgent::CompleteOffMeshLink() {
+    if (world_) world_->CompleteOffMeshLink(*this);
+}
+
+}  // namespace platform

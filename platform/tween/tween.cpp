@@ -1,0 +1,475 @@
+#include "platform/tween/tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/log/log.h"
+#include "platform/loop/per_run.h"
+#include "platform/object/scene_object.h"
+#include "platform/object/transform.h"
+
+namespace platform {
+
+namespace detail {
+
+class TweenBase {
+public:
+    enum class State { Playing, Completed, Killed };
+
+    virtual ~TweenBase() = default;
+
+    TweenOptions options;
+    double duration = 0;
+    double elapsed = 0;
+    std::int64_t createdFrame = 0;
+    bool started = false;
+    State state = State::Playing;
+    // The scene object that kill-by-object matches: the target or the target's owner.
+    Ref<SceneObject> targetObject;
+
+    bool TargetGone() const { return options.target.IsSet() && !options.target.alive(); }
+
+    double Progress(double t) const {
+        return options.curve ? options.curve->Evaluate(static_cast<float>(t))
+                             : EaseValue(options.ease, t, options.easeParams);
+    }
+
+    void Start() {
+        started = true;
+        Begin();
+    }
+
+    // Sets the value of the last loop's end and runs the completion.
+    void Finish() {
+        if (state != State::Playing) return;
+        state = State::Completed;
+        if (TargetGone()) return;
+        if (!started) Start();
+        const bool endsAtStart =
+            options.loopType == LoopType::Yoyo && options.loops > 0 && options.loops % 2 == 0;
+        Apply(Progress(endsAtStart ? 0.0 : 1.0));
+        if (options.onComplete) {
+            auto done = options.onComplete;
+            Engine::Guard(options.target.get(), done);
+        }
+    }
+
+    void Advance(double dt) {
+        if (TargetGone()) {
+            state = State::Killed;
+            return;
+        }
+        elapsed += dt;
+        if (elapsed < options.delay) return;
+        if (!started) Start();
+        const double local = elapsed - options.delay;
+        if (duration <= 0) {
+            Finish();
+            return;
+        }
+        // The tolerance keeps summed frame times (ten 0.1 s frames) from missing the end.
+        if (options.loops >= 0 && local >= duration * options.loops - 1e-9) {
+            Finish();
+            return;
+        }
+        const double runs = local / duration;
+        const double cycle = std::floor(runs);
+        const double within = runs - cycle;
+        const bool back = options.loopType == LoopType::Yoyo && std::fmod(cycle, 2.0) == 1.0;
+        Apply(Progress(back ? 1.0 - within : within));
+    }
+
+protected:
+    // Reads the start value.
+    virtual void Begin() = 0;
+    // `k`: 0 is the start value, 1 the end value; anything else extrapolates.
+    virtual void Apply(double k) = 0;
+};
+
+template <class V>
+V Mix(const V& a, const V& b, double k) {
+    return a + (b - a) * static_cast<float>(k);
+}
+template <>
+float Mix(const float& a, const float& b, double k) {
+    return static_cast<float>(a + (static_cast<double>(b) - a) * k);
+}
+template <>
+glm::quat Mix(const glm::quat& a, const glm::quat& b, double k) {
+    return glm::slerp(a, b, static_cast<float>(k));
+}
+
+template <class V>
+class ValueTween : public TweenBase {
+public:
+    std::function<V()> get;
+    std::function<void(V)> set;
+    V from{};
+    V to{};
+
+protected:
+    void Begin() override { from = get(); }
+    void Apply(double k) override { set(Mix(from, to, k)); }
+};
+
+class EulerTween : public ValueTween<glm::vec3> {
+protected:
+    void Begin() override {
+        from = get();
+        for (int i = 0; i < 3; ++i) {
+            float d = std::fmod(to[i] - from[i], 360.0f);
+            if (d > 180) d -= 360;
+            if (d < -180) d += 360;
+            to[i] = from[i] + d;
+        }
+    }
+};
+
+class PunchTween : public ValueTween<glm::vec3> {
+public:
+    glm::vec3 punch{0};
+    int vibrato = 1;
+    float elasticity = 1;
+
+protected:
+    void Apply(double k) override { set(from + punch * static_cast<float>(Shape(k))); }
+
+private:
+    // Alternating half-swings of falling height, the backward ones scaled by the elasticity;
+    // 0 at both ends, so the punch finishes exactly at rest.
+    double Shape(double k) const {
+        if (!(k > 0) || k >= 1) return 0;
+        const int halves = 2 * std::max(1, vibrato);
+        const double x = k * halves;
+        const int i = static_cast<int>(x);
+        double height = 1.0 - static_cast<double>(i) / halves;
+        if (i % 2 == 1) height *= -std::clamp(elasticity, 0.0f, 1.0f);
+        return height * std::sin(std::numbers::pi * (x - i));
+    }
+};
+
+}  // namespace detail
+
+using detail::TweenBase;
+
+namespace {
+
+struct TweenManager {
+    std::vector<std::shared_ptr<TweenBase>> tweens;
+    bool updating = false;
+    bool dirty = false;
+    std::uint64_t run = 0;
+    std::uint64_t serial = 0;
+    HookId hook = 0;
+
+    TweenManager() {
+        static std::uint64_t next = 1;
+        serial = next++;
+        if (Engine* e = Engine::Current()) {
+            run = e->RunId();
+            // A manager replaced for a later run leaves its hook behind on an engine that may run
+            // again (nested runs in tests): that hook then does nothing.
+            hook = e->AddHook(Phase::Timers, 300, [s = serial] {
+                TweenManager& m = PerRun<TweenManager>();
+                if (m.serial == s) m.Update();
+            });
+        }
+    }
+    ~TweenManager() {
+        Engine* e = Engine::Current();
+        if (hook && e && e->RunId() == run) e->RemoveHook(hook);
+    }
+    TweenManager(const TweenManager&) = delete;
+    TweenManager& operator=(const TweenManager&) = delete;
+
+    void Update() {
+        Engine* e = Engine::Current();
+        if (!e) return;
+        const TimeState& ts = e->TimeValues();
+        const std::int64_t frame = ts.frameCount;
+        updating = true;
+        // New tweens are appended and wait for the next frame; index, never iterators.
+        const std::size_t n = tweens.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            TweenBase* t = tweens[i].get();
+            if (t->state != TweenBase::State::Playing || t->createdFrame >= frame) continue;
+            const double dt =
+                t->options.time == TimeKind::Scaled ? ts.deltaTime : ts.unscaledDeltaTime;
+            try {
+                t->Advance(dt);
+            } catch (...) {
+                // A failing getter, setter or completion ends its own tween only.
+                t->state = TweenBase::State::Killed;
+                Log::Exception(std::current_exception(), t->options.target.get());
+            }
+        }
+        updating = false;
+        Compact();
+    }
+
+    void Compact() {
+        if (updating) {
+            dirty = true;
+            return;
+        }
+        tweens.erase(std::remove_if(tweens.begin(), tweens.end(),
+                                    [](auto& t) { return t->state != TweenBase::State::Playing; }),
+                     tweens.end());
+        dirty = false;
+    }
+};
+
+TweenManager& Manager() { return PerRun<TweenManager>(); }
+
+Tween Launch(std::shared_ptr<TweenBase> t, double duration) {
+    TweenManager& m = Manager();
+    t->duration = std::max(0.0, duration);
+    if (t->options.loops == 0) t->options.loops = 1;
+    if (t->options.loops < -1) t->options.loops = -1;
+    t->createdFrame = Engine::Current() ? Engine::Current()->FrameCount() : 0;
+    if (Object* target = t->options.target.get()) {
+        if (auto* so = dynamic_cast<SceneObject*>(target))
+            t->targetObject = Ref<SceneObject>(so);
+        else if (auto* c = dynamic_cast<Component*>(target))
+            t->targetObject = Ref<SceneObject>(c->OwnerPtr());
+    }
+    Tween handle{std::weak_ptr<TweenBase>(t)};
+    if (t->duration <= 0 && t->options.delay <= 0) {
+        // Immediate: no frame passes, so no list entry either.
+        auto keep = t;
+        keep->Finish();
+        return handle;
+    }
+    m.tweens.push_back(std::move(t));
+    return handle;
+}
+
+template <class V>
+Tween MakeValue(std::function<V()> get, std::function<void(V)> set, V end, double duration,
+                TweenOptions options) {
+    auto t = std::make_shared<detail::ValueTween<V>>();
+    t->get = std::move(get);
+    t->set = std::move(set);
+    t->to = end;
+    t->options = std::move(options);
+    return Launch(std::move(t), duration);
+}
+
+TweenOptions Targeting(TweenOptions o, Transform& t) {
+    if (!o.target.IsSet()) o.target = Ref<Object>(&t);
+    return o;
+}
+
+bool Matches(const TweenBase& t, const Object& target, bool descendants) {
+    if (t.options.target.InstanceId() == target.InstanceId()) return true;
+    auto* so = dynamic_cast<const SceneObject*>(&target);
+    if (!so) return false;
+    SceneObject* owner = t.targetObject.get();
+    if (!owner) return false;
+    return owner == so || (descendants && owner->IsChildOf(*so));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Tween
+
+bool Tween::IsActive() const {
+    auto p = p_.lock();
+    return p && p->state == TweenBase::State::Playing;
+}
+
+void Tween::Kill(bool complete) const {
+    auto p = p_.lock();
+    if (!p || p->state != TweenBase::State::Playing) return;
+    if (complete)
+        p->Finish();
+    else
+        p->state = TweenBase::State::Killed;
+    Manager().Compact();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tweens
+
+Tween Tweens::To(std::function<float()> get, std::function<void(float)> set, float end,
+                 double duration, TweenOptions options) {
+    return MakeValue<float>(std::move(get), std::move(set), end, duration, std::move(options));
+}
+Tween Tweens::To(std::function<glm::vec2()> get, std::function<void(glm::vec2)> set, glm::vec2 end,
+                 double duration, TweenOptions options) {
+    return MakeValue<glm::vec2>(std::move(get), std::move(set), end, duration, std::move(options));
+}
+Tween Tweens::To(std::function<glm::vec3()> get, std::function<void(glm::vec3)> set, glm::vec3 end,
+                 double duration, TweenOptions options) {
+    return MakeValue<glm::vec3>(std::move(get), std::move(set), end, duration, std::move(options));
+}
+Tween Tweens::To(std::function<glm::vec4()> get, std::function<void(glm::vec4)> set, glm::vec4 end,
+                 double duration, TweenOptions options) {
+    return MakeValue<glm::vec4>(std::move(get), std::move(set), end, duration, std::move(options));
+}
+Tween Tweens::To(std::function<glm::quat()> get, std::function<void(glm::quat)> set, glm::quat end,
+                 double duration, TweenOptions options) {
+    return MakeValue<glm::quat>(std::move(get), std::move(set), end, duration, std::move(options));
+}
+
+Tween Tweens::ToEuler(std::function<glm::vec3()> get, std::function<void(glm::vec3)> set,
+                      glm::vec3 endDegrees, double duration, TweenOptions options) {
+    auto t = std::make_shared<detail::EulerTween>();
+    t->get = std::move(get);
+    t->set = std::move(set);
+    t->to = endDegrees;
+    t->options = std::move(options);
+    return Launch(std::move(t), duration);
+}
+
+Tween Tweens::Punch(std::function<glm::vec3()> get, std::function<void(glm::vec3)> set,
+                    glm::vec3 punch, double duration, int vibrato, float elasticity,
+                    TweenOptions options) {
+    auto t = std::make_shared<detail::PunchTween>();
+    t->get = std::move(get);
+    t->set = std::move(set);
+    t->punch = punch;
+    t->vibrato = vibrato;
+    t->elasticity = elasticity;
+    t->options = std::move(options);
+    return Launch(std::move(t), duration);
+}
+
+// The transform shortcuts capture the transform itself: a tween only touches it after checking
+// that its target (the transform, unless the caller named another) is still alive.
+Tween Tweens::Move(Transform& t, glm::vec3 world, double duration, TweenOptions o) {
+    Transform* p = &t;
+    return To([p] { return p->Position(); }, [p](glm::vec3 v) { p->SetPosition(v); }, world,
+              duration, Targeting(std::move(o), t));
+}
+
+namespace {
+Tween MoveAxis(Transform& t, int axis, bool world, float value, double duration, TweenOptions o) {
+    Transform* p = &t;
+    auto get = [p, axis, world] { return (world ? p->Position() : p->LocalPosition())[axis]; };
+    auto set = [p, axis, world](float v) {
+        glm::vec3 pos = world ? p->Position() : p->LocalPosition();
+        pos[axis] = v;
+        if (world)
+            p->SetPosition(pos);
+        else
+            p->SetLocalPosition(pos);
+    };
+    return Tweens::To(get, set, value, duration, Targeting(std::move(o), t));
+}
+}  // namespace
+
+Tween Tweens::MoveX(Transform& t, float v, double d, TweenOptions o) {
+    return MoveAxis(t, 0, true, v, d, std::move(o));
+}
+Tween Tweens::MoveY(Transform& t, float v, double d, TweenOptions o) {
+    return MoveAxis(t, 1, true, v, d, std::move(o));
+}
+Tween Tweens::MoveZ(Transform& t, float v, double d, TweenOptions o) {
+    return MoveAxis(t, 2, true, v, d, std::move(o));
+}
+Tween Tweens::LocalMoveX(Transform& t, float v, double d, TweenOptions o) {
+    return MoveAxis(t, 0, false, v, d, std::move(o));
+}
+Tween Tweens::LocalMoveY(Transform& t, float v, double d, TweenOptions o) {
+    return MoveAxis(t, 1, false, v, d, std::move(o));
+}
+Tween Tweens::LocalMoveZ(Transform& t, float v, double d, TweenOptions o) {
+    return MoveAxis(t, 2, false, v, d, std::move(o));
+}
+
+Tween Tweens::LocalMove(Transform& t, glm::vec3 local, double duration, TweenOptions o) {
+    Transform* p = &t;
+    return To([p] { return p->LocalPosition(); }, [p](glm::vec3 v) { p->SetLocalPosition(v); },
+              local, duration, Targeting(std::move(o), t));
+}
+
+Tween Tweens::Scale(Transform& t, glm::vec3 local, double duration, TweenOptions o) {
+    Transform* p = &t;
+    return To([p] { return p->LocalScale(); }, [p](glm::vec3 v) { p->SetLocalScale(v); }, local,
+              duration, Targeting(std::move(o), t));
+}
+
+Tween Tweens::Scale(Transform& t, float uniform, double duration, TweenOptions o) {
+    return Scale(t, glm::vec3(uniform), duration, std::move(o));
+}
+
+Tween Tweens::Rotate(Transform& t, glm::vec3 worldDegrees, double duration, TweenOptions o) {
+    Transform* p = &t;
+    return ToEuler([p] { return p->EulerAngles(); }, [p](glm::vec3 v) { p->SetEulerAngles(v); },
+                   worldDegrees, duration, Targeting(std::move(o), t));
+}
+
+Tween Tweens::LocalRotate(Transform& t, glm::vec3 localDegrees, double duration, TweenOptions o) {
+    Transform* p = &t;
+    return ToEuler([p] { return p->LocalEulerAngles(); },
+                   [p](glm::vec3 v) { p->SetLocalEulerAngles(v); }, localDegrees, duration,
+                   Targeting(std::move(o), t));
+}
+
+Tween Tweens::PunchPosition(Transform& t, glm::vec3 punch, double duration, int vibrato,
+                            float elasticity, TweenOptions o) {
+    Transform* p = &t;
+    return Punch([p] { return p->LocalPosition(); }, [p](glm::vec3 v) { p->SetLocalPosition(v); },
+                 punch, duration, vibrato, elasticity, Targeting(std::move(o), t));
+}
+
+Tween Tweens::PunchScale(Transform& t, glm::vec3 punch, double duration, int vibrato,
+                         float elasticity, TweenOptions o) {
+    Transform* p = &t;
+    return Punch([p] { return p->LocalScale(); }, [p](glm::vec3 v) { p->SetLocalScale(v); }, punch,
+                 duration, vibrato, elasticity, Targeting(std::move(o), t));
+}
+
+int Tweens::Kill(const Object& target, bool complete, bool descendants) {
+    TweenManager& m = Manager();
+    std::vector<std::shared_ptr<TweenBase>> hit;
+    for (auto& t : m.tweens)
+        if (t->state == TweenBase::State::Playing && Matches(*t, target, descendants))
+            hit.push_back(t);
+    int n = 0;
+    for (auto& t : hit) {
+        if (t->state != TweenBase::State::Playing) continue;  // a completion ended it already
+        if (complete)
+            t->Finish();
+        else
+            t->state = TweenBase::State::Killed;
+        ++n;
+    }
+    m.Compact();
+    return n;
+}
+
+bool Tweens::IsTweening(const Object& target) {
+    for (auto& t : Manager().tweens)
+        if (t->state == TweenBase::State::Playing && Matches(*t, target, false)) return true;
+    return false;
+}
+
+int Tweens::KillAll(bool complete) {
+    TweenManager& m = Manager();
+    auto all = m.tweens;
+    int n = 0;
+    for (auto& t : all) {
+        if (t->state != TweenBase::State::Playing) continue;
+        if (complete)
+            t->Finish();
+        else
+            t->state = TweenBase::State::Killed;
+        ++n;
+    }
+    m.Compact();
+    return n;
+}
+
+int Tweens::ActiveCount() {
+    int n = 0;
+    for (auto& t : Manager().tweens)
+        if (t->state == TweenBase::State::Playing) ++n;
+    return n;
+}
+
+}  // namespace platform

@@ -1,0 +1,377 @@
+#include "platform/tween/tween.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/object/scene_object.h"
+#include "platform/object/transform.h"
+#include "platform/testing/harness.h"
+
+using namespace platform;
+using platform::testing::Harness;
+
+namespace {
+
+struct TweenTest : ::testing::Test {
+    Harness h{0.1};
+    float value = 0;
+    int completions = 0;
+    std::function<float()> get = [this] { return value; };
+    std::function<void(float)> set = [this](float v) { value = v; };
+    TweenOptions Linear(TweenOptions o = {}) {
+        o.ease = Ease::Linear;
+        if (!o.onComplete) o.onComplete = [this] { ++completions; };
+        return o;
+    }
+};
+
+void ExpectVec(glm::vec3 got, glm::vec3 want, const char* what) {
+    EXPECT_NEAR(got.x, want.x, 1e-4) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-4) << what;
+    EXPECT_NEAR(got.z, want.z, 1e-4) << what;
+}
+
+}  // namespace
+
+TEST(EaseTest, ValuesAndEndpoints) {
+    struct Case {
+        Ease ease;
+        double t, want;
+    };
+    const Case cases[] = {
+        {Ease::Linear, 0.5, 0.5},
+        {Ease::InQuad, 0.5, 0.25},
+        {Ease::OutQuad, 0.5, 0.75},
+        {Ease::InCubic, 0.5, 0.125},
+        {Ease::OutCubic, 0.5, 0.875},
+        {Ease::InSine, 0.5, 1 - std::cos(M_PI / 4)},
+        {Ease::OutSine, 0.5, std::sin(M_PI / 4)},
+        {Ease::InOutQuad, 0.25, 0.125},
+        {Ease::InExpo, 0.5, std::pow(2.0, -5)},
+        {Ease::OutBounce, 0.5, 0.765625},
+        // (s + 1) t^3 - s t^2 at t = 0.5 with s = 1.70158
+        {Ease::InBack, 0.5, 2.70158 * 0.125 - 1.70158 * 0.25},
+    };
+    for (auto& c : cases) EXPECT_NEAR(EaseValue(c.ease, c.t), c.want, 1e-9) << EnumName(c.ease);
+
+    // Every ease starts at 0 and ends at 1.
+    for (auto& name : EnumNames<Ease>()) {
+        Ease e = EnumParse<Ease>(name);
+        EXPECT_NEAR(EaseValue(e, 0), 0, 1e-9) << name;
+        EXPECT_NEAR(EaseValue(e, 1), 1, 1e-9) << name;
+    }
+
+    // Back-out overshoots the end by about 10 % with the classic 1.70158, and more with more.
+    double peak = 0, peakMore = 0;
+    for (int i = 0; i <= 1000; ++i) {
+        peak = std::max(peak, EaseValue(Ease::OutBack, i / 1000.0));
+        peakMore = std::max(peakMore, EaseValue(Ease::OutBack, i / 1000.0, {.overshoot = 3}));
+    }
+    EXPECT_NEAR(peak, 1.0998, 1e-3);
+    EXPECT_GT(peakMore, 1.2);
+    EXPECT_EQ(EnumName(Ease::OutBack), "OutBack");
+}
+
+TEST(AnimationCurveTest, HermiteKeysUnclampedValuesClampedTime) {
+    // The shake: 0, 1, -1, 0 at 0, 0.25, 0.75, 1, flat tangents.
+    AnimationCurve shake({{0, 0}, {0.75f, -1}, {0.25f, 1}, {1, 0}});
+    ASSERT_EQ(shake.Length(), 4);
+    EXPECT_EQ(shake.Keys()[1].time, 0.25f);
+    EXPECT_FLOAT_EQ(shake.Evaluate(0.25f), 1);
+    EXPECT_FLOAT_EQ(shake.Evaluate(0.75f), -1);
+    EXPECT_NEAR(shake.Evaluate(0.5f), 0, 1e-6);
+    EXPECT_FLOAT_EQ(shake.Evaluate(1), 0);
+    EXPECT_FLOAT_EQ(shake.Evaluate(-3), 0);
+    EXPECT_FLOAT_EQ(shake.Evaluate(7), 0);
+
+    AnimationCurve line = AnimationCurve::Linear(0, 0, 2, 4);
+    EXPECT_FLOAT_EQ(line.Evaluate(0.5f), 1);
+    EXPECT_FLOAT_EQ(line.Evaluate(1.5f), 3);
+    // Tangents overshoot: a rising start slope with a flat end passes the end value.
+    AnimationCurve over({{0, 0, 0, 4}, {1, 1, 0, 0}});
+    EXPECT_GT(over.Evaluate(0.6f), 1);
+    // An infinite tangent holds the key's value up to the next key.
+    AnimationCurve step({{0, 2, 0, INFINITY}, {1, 5}});
+    EXPECT_FLOAT_EQ(step.Evaluate(0.99f), 2);
+    EXPECT_FLOAT_EQ(step.Evaluate(1), 5);
+    EXPECT_FLOAT_EQ(AnimationCurve().Evaluate(0.5f), 0);
+    EXPECT_THROW(step.RemoveKey(2), std::out_of_range);
+}
+
+TEST_F(TweenTest, RunsOverItsDurationFromTheCurrentValue) {
+    value = 2;
+    Tween t = Tweens::To(get, set, 4.0f, 1.0, Linear());
+    EXPECT_TRUE(t.IsActive());
+    EXPECT_EQ(value, 2);
+    h.Step(5);
+    EXPECT_NEAR(value, 3, 1e-5);
+    h.Step(5);
+    EXPECT_FLOAT_EQ(value, 4);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(t.IsActive());
+    h.Step(3);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, MadeDuringAFrameFirstMovesOnTheNext) {
+    auto& o = h.Make("Host");
+    struct Starter : Behaviour {
+        std::function<void()> fn;
+        void OnFrame() override {
+            if (fn) std::exchange(fn, nullptr)();
+        }
+    };
+    auto* s = o.AddComponent<Starter>();
+    s->fn = [&] { Tweens::To(get, set, 1.0f, 1.0, Linear()); };
+    h.Step();
+    EXPECT_EQ(value, 0);
+    h.Step();
+    EXPECT_NEAR(value, 0.1, 1e-5);
+}
+
+TEST_F(TweenTest, DurationZeroEndsInsideTheCall) {
+    Tween t = Tweens::To(get, set, 1.0f, 0.0, Linear());
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_TRUE(t.IsSet());
+    // With a delay it waits for it, then ends at once.
+    Tweens::To(get, set, 5.0f, 0.0, Linear({.delay = 0.2}));
+    h.Step();
+    EXPECT_EQ(value, 1);
+    h.Step();
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(completions, 2);
+}
+
+TEST_F(TweenTest, DelayReadsTheStartWhenItBegins) {
+    Tweens::To(get, set, 10.0f, 1.0, Linear({.delay = 0.3}));
+    h.Step(2);
+    value = 8;  // changed during the delay: the tween starts from here
+    h.Step(1);
+    EXPECT_EQ(value, 8);
+    h.Step(5);
+    EXPECT_NEAR(value, 9, 1e-4);
+}
+
+TEST_F(TweenTest, LoopsRestartAndPingPong) {
+    auto& o = h.Make("Pulse");
+    Transform& t = o.GetTransform();
+    Tween pulse = Tweens::Scale(t, 2.0f, 0.5, Linear({.loops = -1, .loopType = LoopType::Yoyo}));
+    struct At {
+        int frames;
+        float scale;
+    };
+    for (At at : {At{5, 2}, At{5, 1}, At{2, 1.4f}, At{10, 1.4f}}) {
+        h.Step(at.frames);
+        EXPECT_NEAR(t.LocalScale().x, at.scale, 1e-4) << h.Frame();
+    }
+    EXPECT_TRUE(pulse.IsActive());
+    // Completing an endless loop lands on the end value.
+    pulse.Complete();
+    EXPECT_FLOAT_EQ(t.LocalScale().x, 2);
+    EXPECT_EQ(completions, 1);
+
+    // Two yoyo runs end back at the start; three restart runs end at the end.
+    value = 0;
+    Tweens::To(get, set, 1.0f, 0.2, Linear({.loops = 2, .loopType = LoopType::Yoyo}));
+    h.Step(3);
+    EXPECT_NEAR(value, 0.5, 1e-4);
+    h.Step(2);
+    EXPECT_EQ(value, 0);
+    Tweens::To(get, set, 1.0f, 0.2, Linear({.loops = 3}));
+    h.Step(3);
+    EXPECT_NEAR(value, 0.5, 1e-4);
+    h.Step(3);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(completions, 3);
+}
+
+TEST_F(TweenTest, ScaledTimeStopsAtTimeScaleZeroUnscaledGoesOn) {
+    float other = 0;
+    Tweens::To(get, set, 1.0f, 1.0, Linear());
+    Tweens::To([&] { return other; }, [&](float v) { other = v; }, 1.0f, 1.0,
+               Linear({.time = TimeKind::Real}));
+    Time::SetTimeScale(0);
+    h.Step(5);
+    EXPECT_EQ(value, 0);
+    EXPECT_NEAR(other, 0.5, 1e-5);
+    Time::SetTimeScale(0.5);
+    h.Step(2);
+    EXPECT_NEAR(value, 0.1, 1e-5);
+}
+
+TEST_F(TweenTest, KillByHandleWithAndWithoutCompletion) {
+    Tween a = Tweens::To(get, set, 1.0f, 1.0, Linear());
+    h.Step(3);
+    a.Kill();
+    EXPECT_NEAR(value, 0.3, 1e-5);
+    h.Step(3);
+    EXPECT_NEAR(value, 0.3, 1e-5);
+    EXPECT_EQ(completions, 0);
+    a.Kill(true);  // already ended: nothing
+    EXPECT_EQ(completions, 0);
+
+    Tween b = Tweens::To(get, set, 2.0f, 1.0, Linear());
+    h.Step();
+    b.Complete();
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(completions, 1);
+    Tween().Kill();  // an empty handle
+}
+
+TEST_F(TweenTest, KillByTargetAndDescendants) {
+    auto& root = h.Make("Root");
+    auto& child = root.CreateChild("Child");
+    auto& other = h.Make("Other");
+    Tweens::LocalMoveX(root.GetTransform(), 1, 1.0, Linear());
+    Tweens::LocalMoveX(child.GetTransform(), 1, 1.0, Linear());
+    Tweens::LocalMoveX(other.GetTransform(), 1, 1.0, Linear());
+    // A generic tween naming the object as its target.
+    Tweens::To(get, set, 1.0f, 1.0, Linear({.target = Ref<Object>(&child)}));
+    h.Step(2);
+    EXPECT_TRUE(Tweens::IsTweening(child));
+
+    EXPECT_EQ(Tweens::Kill(root), 1);  // the root's own only
+    EXPECT_EQ(Tweens::Complete(root, true), 2);
+    EXPECT_EQ(completions, 2);
+    EXPECT_FLOAT_EQ(child.GetTransform().LocalPosition().x, 1);
+    EXPECT_NEAR(root.GetTransform().LocalPosition().x, 0.2, 1e-5);
+    EXPECT_EQ(value, 1);
+    EXPECT_FALSE(Tweens::IsTweening(child));
+    EXPECT_TRUE(Tweens::IsTweening(other.GetTransform()));
+    EXPECT_EQ(Tweens::CompleteAll(), 1);
+    EXPECT_FLOAT_EQ(other.GetTransform().LocalPosition().x, 1);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, DestroyedTargetIsDroppedSilently) {
+    auto& o = h.Make("Doomed");
+    Tweens::Move(o.GetTransform(), glm::vec3(5), 1.0, Linear());
+    h.Step(2);
+    Object::Destroy(&o);
+    h.Step(3);
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+    EXPECT_EQ(h.log().Entries().size(), 0u);
+}
+
+TEST_F(TweenTest, SeveralTweensOnOnePropertyLastWriterWins) {
+    Tween first = Tweens::To(get, set, 10.0f, 1.0, Linear());
+    Tweens::To(get, set, -10.0f, 0.5, Linear());
+    h.Step(5);
+    EXPECT_FLOAT_EQ(value, -10);  // the later tween wrote last
+    EXPECT_TRUE(first.IsActive());
+    h.Step(1);
+    EXPECT_GT(value, 0);  // the first runs on alone, from its own start
+    h.Step(4);
+    EXPECT_FLOAT_EQ(value, 10);
+    EXPECT_EQ(completions, 2);
+}
+
+TEST_F(TweenTest, PunchFromTheGetterEndsExactlyAtRest) {
+    auto& hand = h.Make("Hand");
+    Transform& t = hand.GetTransform();
+    const glm::vec3 rest(1, 2, 3), dir(0, 0, 2);
+    t.SetLocalPosition(
+        glm::vec3(9));  // the punch starts from the rest the getter gives, not from here
+    Tweens::Punch([&] { return rest; }, [&](glm::vec3 v) { t.SetLocalPosition(v); }, dir, 1.0, 1, 1,
+                  Linear({.target = Ref<Object>(&t)}));
+    h.Step(1);
+    EXPECT_GT(t.LocalPosition().z, rest.z);
+    h.StepWith(0.05, 3);  // 0.25 s: the peak
+    ExpectVec(t.LocalPosition(), rest + dir, "peak");
+    h.StepWith(0.05, 10);  // 0.75 s: the swing back, half as far with full elasticity
+    ExpectVec(t.LocalPosition(), rest - dir * 0.5f, "back swing");
+    h.StepWith(0.05, 5);
+    EXPECT_EQ(t.LocalPosition(), rest);
+    EXPECT_EQ(completions, 1);
+
+    // A second punch over a running one: both run, both end at the rest they were given.
+    auto punch = [&] {
+        Tweens::Punch([&] { return rest; }, [&](glm::vec3 v) { t.SetLocalPosition(v); }, dir, 0.5,
+                      1, 1, Linear());
+    };
+    punch();
+    h.Step(2);
+    punch();
+    h.Step(10);
+    EXPECT_EQ(t.LocalPosition(), rest);
+    EXPECT_EQ(completions, 3);
+
+    // The shortcut reads its rest from the transform.
+    Tweens::PunchPosition(t, dir, 0.5, 2, 0.5f, Linear());
+    h.Step(10);
+    EXPECT_EQ(t.LocalPosition(), rest);
+}
+
+TEST_F(TweenTest, RotateToWorldEulerOnTheShakeCurve) {
+    auto& enemy = h.Make("Enemy");
+    Transform& t = enemy.GetTransform();
+    t.SetEulerAngles(glm::vec3(0, 10, 0));
+    AnimationCurve shake({{0, 0}, {0.25f, 1}, {0.75f, -1}, {1, 0}});
+    Tweens::Rotate(t, glm::vec3(0, 40, 0), 1.0, Linear({.curve = shake}));
+    h.StepWith(0.05, 5);
+    EXPECT_NEAR(t.EulerAngles().y, 40, 1e-3);
+    h.StepWith(0.05, 10);
+    EXPECT_NEAR(t.EulerAngles().y, 340, 1e-3);  // 10 - 30, past the start
+    h.StepWith(0.05, 5);
+    EXPECT_NEAR(t.EulerAngles().y, 10, 1e-3);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(TweenTest, ShortcutsMoveWorldLocalAndOneAxis) {
+    auto& parent = h.Make("Parent");
+    parent.GetTransform().SetPosition(glm::vec3(10, 0, 0));
+    auto& o = parent.CreateChild("O");
+    Transform& t = o.GetTransform();
+    Tweens::Move(t, glm::vec3(12, 0, 0), 0.2, Linear());
+    h.Step(2);
+    ExpectVec(t.LocalPosition(), glm::vec3(2, 0, 0), "world move");
+    Tweens::LocalMove(t, glm::vec3(0, 1, 0), 0.2, Linear());
+    h.Step(2);
+    ExpectVec(t.Position(), glm::vec3(10, 1, 0), "local move");
+    // Axis tweens leave the other axes to whoever else writes them.
+    Tweens::MoveY(t, 3, 0.2, Linear());
+    Tweens::LocalMoveZ(t, 4, 0.2, Linear());
+    h.Step(2);
+    ExpectVec(t.LocalPosition(), glm::vec3(0, 3, 4), "axes");
+    glm::quat q = Transform::EulerToQuat(glm::vec3(0, 90, 0));
+    Tweens::To([&] { return t.LocalRotation(); }, [&](glm::quat v) { t.SetLocalRotation(v); }, q,
+               0.2, Linear());
+    glm::vec4 colour(0);
+    Tweens::To([&] { return colour; }, [&](glm::vec4 c) { colour = c; }, glm::vec4(1, 0.5f, 0, 1),
+               0.2, Linear());
+    h.Step(1);
+    EXPECT_NEAR(t.LocalEulerAngles().y, 45, 1e-3);
+    EXPECT_NEAR(colour.g, 0.25, 1e-5);
+    h.Step(1);
+    EXPECT_NEAR(t.LocalEulerAngles().y, 90, 1e-3);
+    EXPECT_EQ(colour, glm::vec4(1, 0.5f, 0, 1));
+}
+
+TEST_F(TweenTest, CompletionsMayStartAndKillTweens) {
+    Tween second;
+    Tweens::To(get, set, 1.0f, 0.1, Linear({.onComplete = [&] {
+                   ++completions;
+                   second = Tweens::To(get, set, 3.0f, 0.2, Linear());
+                   Tweens::KillAll();  // kills the new one too, before it ever moved
+               }}));
+    h.Step(3);
+    EXPECT_EQ(value, 1);
+    EXPECT_FALSE(second.IsActive());
+
+    // A throwing setter ends its own tween and is logged; the others go on.
+    float other = 0;
+    Tweens::To([] { return 0.0f; }, [](float) { throw std::runtime_error("setter broke"); }, 1.0f,
+               1.0);
+    Tweens::To([&] { return other; }, [&](float v) { other = v; }, 1.0f, 1.0, Linear());
+    h.Step(2);
+    EXPECT_TRUE(h.log().ContainsSubstring("setter broke"));
+    EXPECT_EQ(h.log().Count(LogType::Exception), 1u);
+    EXPECT_NEAR(other, 0.2, 1e-5);
+}

@@ -3,7 +3,7 @@
 // must start fresh with every engine run, so that one test's leftovers never reach the next.
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 
 #include "platform/loop/engine.h"
 
@@ -19,12 +19,14 @@ inline std::uint64_t CurrentRunId() {
 // Each distinct `State` type has its own slot.
 template <class State>
 State& PerRun() {
-    static std::optional<State> state;
+    // A pointer, not an optional: g++ 12 at -O3 takes optional's reset-then-emplace of states
+    // holding shared pointers for a read of uninitialised memory, and release builds fail.
+    static std::unique_ptr<State> state;
     static std::uint64_t run = 0;
     const std::uint64_t now = CurrentRunId();
     if (!state || run != now) {
         state.reset();
-        state.emplace();
+        state = std::make_unique<State>();
         run = now;
     }
     return *state;

@@ -9,6 +9,7 @@
 #include "platform/loop/per_run.h"
 #include "platform/object/scene_object.h"
 #include "platform/object/transform.h"
+#include "platform/render/renderer.h"
 
 namespace platform {
 
@@ -422,6 +423,15 @@ Tween Tweens::PunchScale(Transform& t, glm::vec3 punch, double duration, int vib
     Transform* p = &t;
     return Punch([p] { return p->LocalScale(); }, [p](glm::vec3 v) { p->SetLocalScale(v); }, punch,
                  duration, vibrato, elasticity, Targeting(std::move(o), t));
+}
+
+Tween Tweens::BlendShapeWeight(SkinnedMeshRenderer& r, int index, float weight, double duration,
+                               TweenOptions o) {
+    SkinnedMeshRenderer* p = &r;
+    if (!o.target.IsSet()) o.target = Ref<Object>(p);
+    return To([p, index] { return p->GetBlendShapeWeight(index); },
+              [p, index](float w) { p->SetBlendShapeWeight(index, w); }, weight, duration,
+              std::move(o));
 }
 
 int Tweens::Kill(const Object& target, bool complete, bool descendants) {

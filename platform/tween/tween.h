@@ -21,15 +21,16 @@
 #include <memory>
 #include <optional>
 
+#include "platform/content/curve.h"
 #include "platform/loop/engine.h"
 #include "platform/object/object.h"
-#include "platform/content/curve.h"
 #include "platform/tween/ease.h"
 
 namespace platform {
 
 class Transform;
 class SceneObject;
+class SkinnedMeshRenderer;
 
 enum class LoopType {
     Restart,  // every loop runs from the start to the end
@@ -126,6 +127,10 @@ public:
                                float elasticity = 1, TweenOptions options = {});
     static Tween PunchScale(Transform& t, glm::vec3 punch, double duration, int vibrato = 10,
                             float elasticity = 1, TweenOptions options = {});
+
+    // Blend-shape weight (0..100) of a skinned mesh; the renderer becomes the target.
+    static Tween BlendShapeWeight(SkinnedMeshRenderer& r, int index, float weight, double duration,
+                                  TweenOptions options = {});
 
     // --- by target. A scene object matches tweens whose target is it or one of its components;
     // with `descendants` also those of the objects below it. Answers how many were ended.

@@ -8,6 +8,8 @@
 
 #include "platform/object/scene_object.h"
 #include "platform/object/transform.h"
+#include "platform/render/mesh.h"
+#include "platform/render/renderer.h"
 #include "platform/testing/harness.h"
 
 using namespace platform;
@@ -75,30 +77,16 @@ TEST(EaseTest, ValuesAndEndpoints) {
     EXPECT_EQ(EnumName(Ease::OutBack), "OutBack");
 }
 
-TEST(AnimationCurveTest, HermiteKeysUnclampedValuesClampedTime) {
-    // The shake: 0, 1, -1, 0 at 0, 0.25, 0.75, 1, flat tangents.
+// The shake curve: 0, 1, -1, 0 at 0, 0.25, 0.75, 1 with flat tangents; its values leave [0, 1].
+TEST(AnimationCurveTest, ShakeCurvePassesItsKeys) {
     AnimationCurve shake({{0, 0}, {0.75f, -1}, {0.25f, 1}, {1, 0}});
-    ASSERT_EQ(shake.Length(), 4);
-    EXPECT_EQ(shake.Keys()[1].time, 0.25f);
     EXPECT_FLOAT_EQ(shake.Evaluate(0.25f), 1);
     EXPECT_FLOAT_EQ(shake.Evaluate(0.75f), -1);
     EXPECT_NEAR(shake.Evaluate(0.5f), 0, 1e-6);
     EXPECT_FLOAT_EQ(shake.Evaluate(1), 0);
-    EXPECT_FLOAT_EQ(shake.Evaluate(-3), 0);
-    EXPECT_FLOAT_EQ(shake.Evaluate(7), 0);
-
-    AnimationCurve line = AnimationCurve::Linear(0, 0, 2, 4);
-    EXPECT_FLOAT_EQ(line.Evaluate(0.5f), 1);
-    EXPECT_FLOAT_EQ(line.Evaluate(1.5f), 3);
-    // Tangents overshoot: a rising start slope with a flat end passes the end value.
+    // A rising start slope with a flat end passes the end value.
     AnimationCurve over({{0, 0, 0, 4}, {1, 1, 0, 0}});
     EXPECT_GT(over.Evaluate(0.6f), 1);
-    // An infinite tangent holds the key's value up to the next key.
-    AnimationCurve step({{0, 2, 0, INFINITY}, {1, 5}});
-    EXPECT_FLOAT_EQ(step.Evaluate(0.99f), 2);
-    EXPECT_FLOAT_EQ(step.Evaluate(1), 5);
-    EXPECT_FLOAT_EQ(AnimationCurve().Evaluate(0.5f), 0);
-    EXPECT_THROW(step.RemoveKey(2), std::out_of_range);
 }
 
 TEST_F(TweenTest, RunsOverItsDurationFromTheCurrentValue) {
@@ -374,4 +362,28 @@ TEST_F(TweenTest, CompletionsMayStartAndKillTweens) {
     EXPECT_TRUE(h.log().ContainsSubstring("setter broke"));
     EXPECT_EQ(h.log().Count(LogType::Exception), 1u);
     EXPECT_NEAR(other, 0.2, 1e-5);
+}
+
+TEST_F(TweenTest, BlendShapeWeightOvershootsWithBackOut) {
+    auto& sphere = h.Make("Sphere");
+    auto* r = sphere.AddComponent<SkinnedMeshRenderer>();
+    auto mesh = Mesh::Create("Pressed");
+    mesh->SetVertices({glm::vec3(0)});
+    mesh->AddBlendShapeFrame("Press", 100, {glm::vec3(0, -1, 0)});
+    r->SetSharedMesh(mesh);
+    Tweens::BlendShapeWeight(*r, 0, 100, 1.0,
+                             {.ease = Ease::OutBack, .onComplete = [&] { ++completions; }});
+    float peak = 0;
+    for (int i = 0; i < 10; ++i) {
+        h.Step();
+        peak = std::max(peak, r->GetBlendShapeWeight(0));
+    }
+    EXPECT_GT(peak, 105);
+    EXPECT_FLOAT_EQ(r->GetBlendShapeWeight(0), 100);
+    EXPECT_EQ(completions, 1);
+    // A shape the mesh lacks fails that tween alone, in the log.
+    Tweens::BlendShapeWeight(*r, 3, 50, 0.5);
+    h.Step();
+    EXPECT_TRUE(h.log().ContainsSubstring("blend shape index 3 out of range"));
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
 }

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "demo.h"
+#include "platform/content/resources.h"
+#include "platform/device/preferences.h"
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
 #include "platform/render/capture.h"
@@ -181,6 +183,7 @@ int Run(const Options& opt) {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     platform::ScreenCapture::SetDataFolder(dataDir);
+    platform::Preferences::SetDataFolder(dataDir);
     if (!opt.captureDir.empty()) {
         fs::create_directories(opt.captureDir, ec);
         if (ec)
@@ -261,6 +264,16 @@ int main(int argc, char** argv) {
         if (*e.what()) std::fprintf(stderr, "quillet: %s\n", e.what());
         std::fputs(Usage().c_str(), stderr);
         return *e.what() ? 2 : 0;
+    }
+    if (opt.checkContent) {
+        int checked = 0;
+        // Every problem is printed below, once.
+        platform::Log::SetEnabled(false);
+        auto problems = platform::Resources::CheckAll(&checked);
+        for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+        std::printf("checked %d documents under %s: %zu problems\n", checked,
+                    platform::Resources::Root().string().c_str(), problems.size());
+        return problems.empty() ? 0 : 1;
     }
     try {
         return Run(opt);

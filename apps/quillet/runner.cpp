@@ -14,7 +14,7 @@ InputState& Input() {
 std::string Usage() {
     return "usage: quillet [--headless] [--frames N] [--capture DIR] [--capture-every N] [--size "
            "WxH]\n"
-           "               [--data DIR] [--script FILE]\n";
+           "               [--data DIR] [--script FILE] [--check-content]\n";
 }
 
 namespace {
@@ -52,6 +52,8 @@ Options ParseOptions(int argc, char** argv) {
             o.dataDir = value();
         else if (a == "--script")
             o.scriptFile = value();
+        else if (a == "--check-content")
+            o.checkContent = true;
         else if (a == "--size") {
             std::string v = value();
             auto x = v.find('x');

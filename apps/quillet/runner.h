@@ -18,6 +18,7 @@ struct Options {
     int width = 0, height = 0;  // 0: the mode's default
     std::string dataDir;
     std::string scriptFile;
+    bool checkContent = false;  // load every shipped asset, report, and exit
 };
 
 // Parses argv; throws std::invalid_argument naming the flag and the value on bad input.

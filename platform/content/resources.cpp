@@ -1,5 +1,6 @@
 #include "platform/content/resources.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -127,6 +128,33 @@ void Resources::LoadAsyncRaw(const std::string& path, std::function<void(Object*
         Object* o = Load(path);
         if (done) done(o);
     });
+}
+
+std::vector<std::string> Resources::CheckAll(int* checked) {
+    std::vector<std::string> problems;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    const fs::path root = Root();
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
+    if (ec) problems.push_back(root.string() + ": cannot be listed: " + ec.message());
+    std::sort(files.begin(), files.end());
+    for (auto& file : files) {
+        fs::path rel = fs::relative(file, root);
+        std::string path = (rel.parent_path() / rel.stem()).generic_string();
+        try {
+            Json doc = Content::ReadFile(file, rel.generic_string());
+            if (Content::KindOf(doc) == DocumentKind::Scene)
+                Content::Build(doc, rel.generic_string(), &LoadForReference);
+            else
+                LoadChecked(path);
+        } catch (const ContentError& e) {
+            for (auto& p : e.Problems()) problems.push_back(p);
+        }
+    }
+    if (checked) *checked = static_cast<int>(files.size());
+    return problems;
 }
 
 std::optional<std::string> Resources::PathOf(const Object& asset) {

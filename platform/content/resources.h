@@ -43,6 +43,10 @@ public:
 
     static std::filesystem::path Root();
     static void SetRoot(const std::filesystem::path& root);
+    // Loads every document under the resource folder (scenes are built but not loaded) and answers
+    // every problem found; `checked` gets the number of documents. For the content checker.
+    static std::vector<std::string> CheckAll(int* checked = nullptr);
+
     // Forgets every cached asset (tests, and switching the resource folder).
     static void UnloadAll();
 

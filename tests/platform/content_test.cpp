@@ -350,3 +350,16 @@ TEST_F(ContentTest, AResourceOfAnotherTypeCountsAsMissing) {
     EXPECT_EQ(Resources::Load("Nowhere"), nullptr);
     EXPECT_EQ(h.log().Count(LogType::Error), 0u);
 }
+
+TEST_F(ContentTest, CheckAllReportsTheProblemsOfEveryDocument) {
+    Put("Configs/Main", R"({"type": "Tests.Content.Config"})");
+    Put("Scenes/Bad", R"({"objects": [{"name": "A", "layer": "Lava"}]})");
+    Put("Levels/1", R"({"root": {"name": "L", "components": [{"type": "Tests.Nope"}]}})");
+    int checked = 0;
+    auto problems = Resources::CheckAll(&checked);
+    EXPECT_EQ(checked, 3);
+    EXPECT_EQ(problems,
+              (std::vector<std::string>{
+                  "Levels/1.json: L: components[0]: unknown component type \"Tests.Nope\"",
+                  "Scenes/Bad.json: A: layer: unknown layer \"Lava\""}));
+}

@@ -295,9 +295,12 @@ void RenderSystem::RenderCamera(Camera& cam) {
         }
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
-        // Transparent queues draw back to front; opaque ones group by material.
+        // Transparent queues draw back to front.
         if (a.queue > 2500) return a.distance > b.distance;
-        return a.material < b.material;
+        // Opaque ones group by material, then near to far so depth testing rejects hidden pixels
+        // early.
+        if (a.material != b.material) return a.material < b.material;
+        return a.distance < b.distance;
     });
 
     Material* bound = nullptr;

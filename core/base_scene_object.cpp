@@ -1,0 +1,113 @@
+#include "core/base_scene_object.h"
+
+#include "core/vantor_log.h"
+#include "platform/loop/per_run.h"
+
+PLATFORM_REGISTER_TYPE(BaseSceneObject)
+
+namespace {
+struct TriggerList {
+    platform::Multicast<void(TriggerMark)> _onTrigger;
+    // One entry that does nothing, so a broadcast never finds the list empty.
+    TriggerList() {
+        _onTrigger += platform::Delegate<void(TriggerMark)>::From([](TriggerMark) {});
+    }
+};
+platform::Multicast<void(TriggerMark)>& OnTriggerList() {
+    return platform::PerRun<TriggerList>()._onTrigger;
+}
+
+platform::Routine AfterSeconds(float t, std::function<void()> action) {
+    co_yield platform::NextFrame{};
+    co_yield platform::WaitForSeconds{t};
+    if (action) action();
+}
+platform::Routine AfterNextFrame(std::function<void()> action) {
+    co_yield platform::NextFrame{};
+    co_yield platform::EndOfFrame{};
+    if (action) action();
+}
+platform::Routine AtEndOfFrame(std::function<void()> action) {
+    co_yield platform::EndOfFrame{};
+    if (action) action();
+}
+platform::Routine AtNextFixedStep(std::function<void()> action) {
+    co_yield platform::NextFixedStep{};
+    if (action) action();
+}
+platform::Routine AfterFrames(int count, std::function<void()> action) {
+    co_yield platform::WaitForFrames{count};
+    if (action) action();
+}
+platform::Routine UntilAlive(platform::Ref<platform::Object> o, std::function<void()> action) {
+    for (;;) {
+        co_yield platform::NextFrame{};
+        if (o.alive()) break;
+        // Once destroyed it never comes back; an unset reference waits for good.
+        if (o.IsSet()) co_return;
+    }
+    if (action) action();
+}
+}  // namespace
+
+platform::SceneObject* BaseSceneObject::ThisSceneObject() {
+    if (auto* o = thisSceneObject_.get()) return o;
+    if (OwnerPtr()) thisSceneObject_ = platform::Ref<platform::SceneObject>(OwnerPtr());
+    return thisSceneObject_.get();
+}
+
+platform::Transform* BaseSceneObject::ThisTransform() {
+    if (auto* t = thisTransform_.get()) return t;
+    if (OwnerPtr()) thisTransform_ = platform::Ref<platform::Transform>(&Owner().GetTransform());
+    return thisTransform_.get();
+}
+
+platform::Rigidbody* BaseSceneObject::ThisRigidbody() { return Cached(thisRigidbody_); }
+
+void BaseSceneObject::OnWake() {
+    OnTriggerList() +=
+        platform::Delegate<void(TriggerMark)>::Bind(this, &BaseSceneObject::OnTrigger, "OnTrigger");
+}
+
+void BaseSceneObject::OnDestroyed() {
+    OnTriggerList() -=
+        platform::Delegate<void(TriggerMark)>::Bind(this, &BaseSceneObject::OnTrigger, "OnTrigger");
+}
+
+void BaseSceneObject::Trigger(TriggerMark mark) { OnTriggerList().Invoke(mark); }
+
+void BaseSceneObject::OnTrigger(TriggerMark) {}
+
+platform::RoutineHandle BaseSceneObject::StartOrRunNow(platform::Routine routine, Action& action) {
+    if (!OwnerPtr() || !Owner().ActiveInHierarchy()) {
+        if (action) action();
+        return {};
+    }
+    return StartRoutine(std::move(routine));
+}
+
+platform::RoutineHandle BaseSceneObject::Call(float t, Action action) {
+    return StartOrRunNow(AfterSeconds(t, action), action);
+}
+
+platform::RoutineHandle BaseSceneObject::OnNextFrame(Action action) {
+    return StartOrRunNow(AfterNextFrame(action), action);
+}
+
+platform::RoutineHandle BaseSceneObject::OnEndOfFrame(Action action) {
+    return StartOrRunNow(AtEndOfFrame(action), action);
+}
+
+platform::RoutineHandle BaseSceneObject::OnFixedUpdate(Action action) {
+    return StartOrRunNow(AtNextFixedStep(action), action);
+}
+
+platform::RoutineHandle BaseSceneObject::WaitForFrames(int count, Action action) {
+    return StartOrRunNow(AfterFrames(count, action), action);
+}
+
+void BaseSceneObject::WaitingForInitialize(const platform::Ref<platform::Object>& o,
+                                           Action action) {
+    Vantor::Utils::VantorLog::Log(o.alive() ? o->ToString() : std::string());
+    StartRoutine(UntilAlive(o, std::move(action)));
+}

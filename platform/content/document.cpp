@@ -105,7 +105,8 @@ public:
             Error(name, "type", "unknown asset type \"" + typeName + "\"");
             return nullptr;
         }
-        if (!type->IsA(Asset::StaticType())) {
+        // Any engine object that is no part of an object tree can be an asset.
+        if (type->IsA(Component::StaticType()) || type->IsA(SceneObject::StaticType())) {
             Error(name, "type", "\"" + typeName + "\" is not an asset type");
             return nullptr;
         }

@@ -19,6 +19,7 @@ struct Entry {
 
 struct State {
     std::optional<fs::path> root;
+    std::vector<std::pair<std::string, Resources::FileLoader>> loaders;
     std::map<std::string, Entry> cache;
     std::set<std::string> loading;
 };
@@ -48,7 +49,27 @@ Entry* LoadEntry(const std::string& path, std::string& problem) {
     }
     s.loading.insert(path);
     Entry entry;
+    const std::string ext = file.extension().string();
     try {
+        if (ext != ".json") {
+            const std::string name = fs::relative(file, Resources::Root()).generic_string();
+            for (auto& [e, loader] : s.loaders)
+                if (e == ext) {
+                    try {
+                        entry.owner = loader(file, path);
+                    } catch (const ContentError&) {
+                        throw;
+                    } catch (const std::exception& ex) {
+                        throw ContentError({name + ": " + ex.what()});
+                    }
+                    if (!entry.owner) throw ContentError({name + ": the loader gave nothing"});
+                    if (entry.owner->Name().empty())
+                        entry.owner->SetName(fs::path(path).filename().stem().string());
+                }
+            if (!entry.owner) throw ContentError({name + ": no loader for \"" + ext + "\" files"});
+            s.loading.erase(path);
+            return &s.cache.emplace(path, std::move(entry)).first->second;
+        }
         const std::string name = DisplayName(path);
         Json doc = Content::ReadFile(file, name);
         if (Content::KindOf(doc) == DocumentKind::Scene)
@@ -88,11 +109,30 @@ void Resources::UnloadAll() {
     old.clear();
 }
 
+void Resources::RegisterLoader(const std::string& extension, FileLoader loader) {
+    auto& l = S().loaders;
+    for (auto& [e, f] : l)
+        if (e == extension) {
+            f = std::move(loader);
+            return;
+        }
+    l.emplace_back(extension, std::move(loader));
+}
+
 fs::path Resources::FileOf(const std::string& path) {
     fs::path rel(path);
     fs::path file = Root() / rel;
-    if (!rel.has_extension()) file += ".json";
-    return file;
+    if (rel.has_extension()) return file;
+    fs::path json = file;
+    json += ".json";
+    std::error_code ec;
+    if (fs::is_regular_file(json, ec)) return json;
+    for (auto& [ext, loader] : S().loaders) {
+        fs::path other = file;
+        other += ext;
+        if (fs::is_regular_file(other, ec)) return other;
+    }
+    return json;
 }
 
 Object* Resources::LoadForReference(const std::string& path, std::string& problem) {

@@ -50,7 +50,15 @@ public:
     // Forgets every cached asset (tests, and switching the resource folder).
     static void UnloadAll();
 
-    // The file behind a path: "<root>/<path>.json" unless the path has an extension.
+    // Assets that are no JSON documents (images, sounds): a loader per file extension (".png"),
+    // registered by the module that owns the asset class. A path without an extension finds
+    // "<path>.json" first, then "<path><ext>" for each registered extension in registration order.
+    // A loader throws ContentError (or any exception) for a file it cannot use.
+    using FileLoader = std::function<std::unique_ptr<Object>(const std::filesystem::path& file,
+                                                             const std::string& path)>;
+    static void RegisterLoader(const std::string& extension, FileLoader loader);
+
+    // The file behind a path (see RegisterLoader); "<root>/<path>.json" when none exists.
     static std::filesystem::path FileOf(const std::string& path);
     // The loader of nested asset references, which resolves through this cache.
     static Object* LoadForReference(const std::string& path, std::string& problem);

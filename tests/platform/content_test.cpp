@@ -363,3 +363,24 @@ TEST_F(ContentTest, CheckAllReportsTheProblemsOfEveryDocument) {
                   "Levels/1.json: L: components[0]: unknown component type \"Tests.Nope\"",
                   "Scenes/Bad.json: A: layer: unknown layer \"Lava\""}));
 }
+
+TEST_F(ContentTest, FilesOfOtherKindsLoadThroughTheirRegisteredLoader) {
+    Resources::RegisterLoader(
+        ".qtxt", [](const fs::path& file, const std::string&) -> std::unique_ptr<Object> {
+            std::ifstream in(file);
+            std::string text;
+            std::getline(in, text);
+            if (text == "bad") throw std::runtime_error("unreadable text");
+            auto o = std::make_unique<ctest::OtherConfig>();
+            o->SetName(text);
+            return o;
+        });
+    WriteText(root / "Notes/hello.qtxt", "Hello");
+    WriteText(root / "Notes/bad.qtxt", "bad");
+    auto* o = Resources::Load<ctest::OtherConfig>("Notes/hello");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Name(), "Hello");
+    EXPECT_NE(Resources::Load<ctest::OtherConfig>("Notes/hello.qtxt"), nullptr);
+    EXPECT_EQ(Resources::Load("Notes/bad"), nullptr);
+    EXPECT_TRUE(h.log().Contains("Notes/bad.qtxt: unreadable text"));
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Internal to platform/ui: the per-run state behind the canvas system (registries, queues, the
+// screen) and its engine hooks.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/loop/engine.h"
+#include "platform/ui/canvas_update.h"
+#include "platform/ui/rect_transform.h"
+
+namespace platform {
+
+class Canvas;
+class Graphic;
+class Selectable;
+
+namespace ui_detail {
+
+struct QueuedElement {
+    Ref<Object> owner;
+    ICanvasElement* element;
+};
+
+struct UiState {
+    glm::ivec2 screen{1080, 1920};
+    float dpi = 160.0f;
+    std::optional<UiRectF> safeArea;
+
+    std::vector<Ref<Canvas>> canvases;
+    std::vector<Ref<Behaviour>> layoutControllers;
+    // Inputs of each controller's layout at the end of the last update (by instance id).
+    std::map<std::uint64_t, std::vector<float>> layoutInputs;
+    std::vector<Ref<Selectable>> selectables;
+
+    std::vector<QueuedElement> layoutQueue;
+    std::vector<QueuedElement> graphicQueue;
+    std::vector<Ref<RectTransform>> dirtyRoots;
+    bool rebuildingLayout = false;
+    bool rebuildingGraphics = false;
+
+    Engine* engine = nullptr;
+};
+
+// The state of this run; attaches the canvas update and event dispatch to the running engine.
+UiState& State();
+
+template <class T>
+void AddUnique(std::vector<Ref<T>>& list, T* item) {
+    Ref<T> r(item);
+    for (auto& x : list)
+        if (x == r) return;
+    list.push_back(r);
+}
+template <class T>
+void RemoveFrom(std::vector<Ref<T>>& list, T* item) {
+    Ref<T> r(item);
+    std::erase_if(list, [&](const Ref<T>& x) { return x == r || !x.alive(); });
+}
+
+struct GatheredGraphic {
+    Graphic* graphic;
+    float alpha;
+    bool blocksRaycasts;
+};
+// One batch: a root canvas or a nested one that overrides sorting, with its graphics in drawing
+// order. Valid only until the hierarchy changes.
+struct GatheredCanvas {
+    Canvas* canvas;
+    std::vector<GatheredGraphic> graphics;
+};
+// Every batch of the loaded scenes, back to front.
+std::vector<GatheredCanvas> GatherCanvases(const Engine* engine);
+
+// Defined with the event system: the Frame-phase dispatch.
+void DispatchUiEvents();
+// Defined with the controls: refreshes the visual state of every live selectable.
+void RefreshSelectables();
+
+}  // namespace ui_detail
+}  // namespace platform

@@ -47,10 +47,17 @@ public:
         if (state != State::Playing) return;
         state = State::Completed;
         if (TargetGone()) return;
-        if (!started) Start();
-        const bool endsAtStart =
-            options.loopType == LoopType::Yoyo && options.loops > 0 && options.loops % 2 == 0;
-        Apply(Progress(endsAtStart ? 0.0 : 1.0));
+        // Reached from Kill and CompleteAll too: a failing getter or setter is logged, not thrown
+        // into the caller.
+        try {
+            if (!started) Start();
+            const bool endsAtStart =
+                options.loopType == LoopType::Yoyo && options.loops > 0 && options.loops % 2 == 0;
+            Apply(Progress(endsAtStart ? 0.0 : 1.0));
+        } catch (...) {
+            Log::Exception(std::current_exception(), options.target.get());
+            return;
+        }
         if (options.onComplete) {
             auto done = options.onComplete;
             Engine::Guard(options.target.get(), done);
@@ -78,7 +85,8 @@ public:
         const double runs = local / duration;
         const double cycle = std::floor(runs);
         const double within = runs - cycle;
-        const bool back = options.loopType == LoopType::Yoyo && std::fmod(cycle, 2.0) == 1.0;
+        const bool back =
+            options.loopType == LoopType::Yoyo && (static_cast<std::int64_t>(cycle) & 1) != 0;
         Apply(Progress(back ? 1.0 - within : within));
     }
 
@@ -339,17 +347,18 @@ Tween Tweens::Punch(std::function<glm::vec3()> get, std::function<void(glm::vec3
     return Launch(std::move(t), duration);
 }
 
-// The transform shortcuts capture the transform itself: a tween only touches it after checking
-// that its target (the transform, unless the caller named another) is still alive.
+// The shortcuts reach their component through a handle: with their default target they are
+// dropped silently once it is gone; under a target the caller named, a component destroyed first
+// ends the tween with a logged error instead of a dangling write.
 Tween Tweens::Move(Transform& t, glm::vec3 world, double duration, TweenOptions o) {
-    Transform* p = &t;
+    Ref<Transform> p(&t);
     return To([p] { return p->Position(); }, [p](glm::vec3 v) { p->SetPosition(v); }, world,
               duration, Targeting(std::move(o), t));
 }
 
 namespace {
 Tween MoveAxis(Transform& t, int axis, bool world, float value, double duration, TweenOptions o) {
-    Transform* p = &t;
+    Ref<Transform> p(&t);
     auto get = [p, axis, world] { return (world ? p->Position() : p->LocalPosition())[axis]; };
     auto set = [p, axis, world](float v) {
         glm::vec3 pos = world ? p->Position() : p->LocalPosition();
@@ -383,13 +392,13 @@ Tween Tweens::LocalMoveZ(Transform& t, float v, double d, TweenOptions o) {
 }
 
 Tween Tweens::LocalMove(Transform& t, glm::vec3 local, double duration, TweenOptions o) {
-    Transform* p = &t;
+    Ref<Transform> p(&t);
     return To([p] { return p->LocalPosition(); }, [p](glm::vec3 v) { p->SetLocalPosition(v); },
               local, duration, Targeting(std::move(o), t));
 }
 
 Tween Tweens::Scale(Transform& t, glm::vec3 local, double duration, TweenOptions o) {
-    Transform* p = &t;
+    Ref<Transform> p(&t);
     return To([p] { return p->LocalScale(); }, [p](glm::vec3 v) { p->SetLocalScale(v); }, local,
               duration, Targeting(std::move(o), t));
 }
@@ -399,13 +408,13 @@ Tween Tweens::Scale(Transform& t, float uniform, double duration, TweenOptions o
 }
 
 Tween Tweens::Rotate(Transform& t, glm::vec3 worldDegrees, double duration, TweenOptions o) {
-    Transform* p = &t;
+    Ref<Transform> p(&t);
     return ToEuler([p] { return p->EulerAngles(); }, [p](glm::vec3 v) { p->SetEulerAngles(v); },
                    worldDegrees, duration, Targeting(std::move(o), t));
 }
 
 Tween Tweens::LocalRotate(Transform& t, glm::vec3 localDegrees, double duration, TweenOptions o) {
-    Transform* p = &t;
+    Ref<Transform> p(&t);
     return ToEuler([p] { return p->LocalEulerAngles(); },
                    [p](glm::vec3 v) { p->SetLocalEulerAngles(v); }, localDegrees, duration,
                    Targeting(std::move(o), t));
@@ -413,22 +422,22 @@ Tween Tweens::LocalRotate(Transform& t, glm::vec3 localDegrees, double duration,
 
 Tween Tweens::PunchPosition(Transform& t, glm::vec3 punch, double duration, int vibrato,
                             float elasticity, TweenOptions o) {
-    Transform* p = &t;
+    Ref<Transform> p(&t);
     return Punch([p] { return p->LocalPosition(); }, [p](glm::vec3 v) { p->SetLocalPosition(v); },
                  punch, duration, vibrato, elasticity, Targeting(std::move(o), t));
 }
 
 Tween Tweens::PunchScale(Transform& t, glm::vec3 punch, double duration, int vibrato,
                          float elasticity, TweenOptions o) {
-    Transform* p = &t;
+    Ref<Transform> p(&t);
     return Punch([p] { return p->LocalScale(); }, [p](glm::vec3 v) { p->SetLocalScale(v); }, punch,
                  duration, vibrato, elasticity, Targeting(std::move(o), t));
 }
 
 Tween Tweens::BlendShapeWeight(SkinnedMeshRenderer& r, int index, float weight, double duration,
                                TweenOptions o) {
-    SkinnedMeshRenderer* p = &r;
-    if (!o.target.IsSet()) o.target = Ref<Object>(p);
+    Ref<SkinnedMeshRenderer> p(&r);
+    if (!o.target.IsSet()) o.target = Ref<Object>(&r);
     return To([p, index] { return p->GetBlendShapeWeight(index); },
               [p, index](float w) { p->SetBlendShapeWeight(index, w); }, weight, duration,
               std::move(o));

@@ -362,6 +362,11 @@ TEST_F(TweenTest, CompletionsMayStartAndKillTweens) {
     EXPECT_TRUE(h.log().ContainsSubstring("setter broke"));
     EXPECT_EQ(h.log().Count(LogType::Exception), 1u);
     EXPECT_NEAR(other, 0.2, 1e-5);
+    // Completing on request logs such a failure instead of throwing it at the caller.
+    Tween bad = Tweens::To([] { return 0.0f; },
+                           [](float) { throw std::runtime_error("end broke"); }, 1.0f, 1.0);
+    EXPECT_NO_THROW(bad.Complete());
+    EXPECT_TRUE(h.log().ContainsSubstring("end broke"));
 }
 
 TEST_F(TweenTest, BlendShapeWeightOvershootsWithBackOut) {

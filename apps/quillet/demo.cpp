@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
+#include "platform/content/scenes.h"
 #include "platform/loop/time.h"
 #include "platform/object/scene_object.h"
 #include "platform/render/camera.h"
@@ -97,91 +99,31 @@ public:
     }
 };
 
-std::shared_ptr<Material> LitColour(glm::vec4 c) {
-    auto m = Material::Create(Shader::Find("Lit"));
-    m->SetColor("_Color", c);
-    return m;
-}
-
-SceneObject& Prop(Scene& s, const std::string& name, PrimitiveType type,
-                  std::shared_ptr<Material> m, glm::vec3 pos, glm::vec3 scale = glm::vec3(1)) {
-    auto& o = s.CreateObject(name);
-    o.GetTransform().SetPosition(pos);
-    o.GetTransform().SetLocalScale(scale);
-    o.AddComponent<MeshFilter>()->SetSharedMesh(Mesh::CreatePrimitive(type));
-    o.AddComponent<MeshRenderer>()->SetSharedMaterial(std::move(m));
-    return o;
-}
-
 }  // namespace
 
-void BuildDemoScene(Engine& engine, RenderSystem& render) {
-    glm::vec4 horizon{0.78f, 0.84f, 0.92f, 1};
-    auto sky = Material::Create(Shader::Find("Skybox"), "Demo sky");
-    sky->SetColor("_TopColor", {0.22f, 0.42f, 0.78f, 1});
-    sky->SetColor("_HorizonColor", horizon);
-    sky->SetColor("_BottomColor", {0.45f, 0.42f, 0.38f, 1});
-    RenderSettings::SetSkybox(sky);
-    RenderSettings::SetFog(true);
-    RenderSettings::SetFogMode(FogMode::Linear);
-    RenderSettings::SetFogColor(horizon);
-    RenderSettings::SetFogStartDistance(8);
-    RenderSettings::SetFogEndDistance(45);
-    RenderSettings::SetAmbientIntensity(0.8f);
-    RenderSettings::RefreshEnvironment();
-
-    Panel* panel = nullptr;
-    engine.LoadScene("Demo", [&](Scene& s) {
-        auto& camObj = s.CreateObject("Main Camera");
-        camObj.SetTag("MainCamera");
-        camObj.GetTransform().SetPosition({0, 3.2f, -9});
-        camObj.GetTransform().LookAt({0, 0.6f, 2});
-        auto* cam = camObj.AddComponent<Camera>();
-        cam->SetFieldOfView(62);
-        cam->SetFarClipPlane(120);
-
-        auto& sun = s.CreateObject("Directional Light");
-        sun.GetTransform().SetEulerAngles({50, -30, 0});
-        auto* light = sun.AddComponent<Light>();
-        light->SetIntensity(1.1f);
-
-        Prop(s, "Ground", PrimitiveType::Plane, LitColour({0.42f, 0.62f, 0.38f, 1}), {0, 0, 10},
-             {3, 1, 6});
-        auto spin = [](SceneObject& o, glm::vec3 dps, float bob) {
-            auto* sp = o.AddComponent<Spinner>();
+void BuildDemoScene(Engine&, RenderSystem& render) {
+    // The scene itself is authored content; the demo only adds its motion and the panel.
+    Scene& scene = Scenes::Load("Demo");
+    auto find = [&](const std::string& name) -> SceneObject* {
+        for (auto* root : scene.RootObjects())
+            if (root->Name() == name) return root;
+        return nullptr;
+    };
+    auto spin = [&](const char* name, glm::vec3 dps, float bob) {
+        if (auto* o = find(name)) {
+            auto* sp = o->AddComponent<Spinner>();
             sp->degreesPerSecond = dps;
             sp->bob = bob;
-            sp->base_y = o.GetTransform().Position().y;
-        };
-        spin(Prop(s, "Cube", PrimitiveType::Cube, LitColour({0.9f, 0.2f, 0.18f, 1}),
-                  {-2.2f, 0.8f, 0}, glm::vec3(1.3f)),
-             {20, 60, 0}, 0);
-        spin(Prop(s, "Sphere", PrimitiveType::Sphere, LitColour({0.2f, 0.45f, 0.95f, 1}),
-                  {0, 0.9f, 0.5f}, glm::vec3(1.6f)),
-             {0, 0, 0}, 0.3f);
-        spin(Prop(s, "Capsule", PrimitiveType::Capsule, LitColour({0.95f, 0.8f, 0.2f, 1}),
-                  {2.2f, 1, 0}, glm::vec3(0.8f)),
-             {0, 90, 25}, 0);
-        Prop(s, "Cylinder", PrimitiveType::Cylinder, LitColour({0.6f, 0.3f, 0.8f, 1}),
-             {-1.2f, 0.6f, 3.5f}, {0.8f, 0.6f, 0.8f});
-        // A row into the distance shows the fog.
-        for (int i = 0; i < 8; ++i)
-            Prop(s, "Pillar " + std::to_string(i), PrimitiveType::Cube,
-                 LitColour({0.95f, 0.95f, 0.92f, 1}),
-                 {i % 2 ? 3.5f : -3.5f, 1.5f, 5.0f + static_cast<float>(i) * 5.0f},
-                 {0.6f, 3, 0.6f});
-        auto glass = LitColour({0.3f, 0.95f, 0.8f, 0.45f});
-        glass->SetInt("_SrcBlend", 5);
-        glass->SetInt("_DstBlend", 10);
-        glass->SetInt("_ZWrite", 0);
-        glass->EnableKeyword("_ALPHABLEND_ON");
-        glass->SetRenderQueue(3000);
-        spin(Prop(s, "Glass", PrimitiveType::Sphere, glass, {1.1f, 1.2f, -1.6f}, glm::vec3(1.1f)),
-             {0, 0, 0}, 0.2f);
-
-        panel = s.CreateObject("Panel").AddComponent<Panel>();
-    });
-    Ref<Panel> ref(panel);
+            sp->base_y = o->GetTransform().Position().y;
+        }
+    };
+    spin("Cube", {20, 60, 0}, 0);
+    spin("Sphere", {0, 0, 0}, 0.3f);
+    spin("Capsule", {0, 90, 25}, 0);
+    spin("Glass", {0, 0, 0}, 0.2f);
+    SceneObject* panelObject = find("Panel");
+    if (!panelObject) throw std::runtime_error("Scene 'Demo' has no object 'Panel'");
+    Ref<Panel> ref(panelObject->AddComponent<Panel>());
     render.AddOverlay(0, [ref](UiPainter& p) {
         if (ref.alive()) ref->Paint(p);
     });

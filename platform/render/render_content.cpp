@@ -1,0 +1,209 @@
+#include "platform/render/render_content.h"
+
+#include <map>
+#include <stdexcept>
+
+#include "platform/content/fields.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/renderer.h"
+#include "platform/render/texture.h"
+#include "platform/render/ui_draw.h"
+
+PLATFORM_ENUM(platform::CameraClearFlags, "Platform.CameraClearFlags",
+              {platform::CameraClearFlags::Skybox, "Skybox"},
+              {platform::CameraClearFlags::SolidColor, "SolidColor"},
+              {platform::CameraClearFlags::Depth, "Depth"},
+              {platform::CameraClearFlags::Nothing, "Nothing"})
+PLATFORM_ENUM(platform::LightType, "Platform.LightType", {platform::LightType::Spot, "Spot"},
+              {platform::LightType::Directional, "Directional"},
+              {platform::LightType::Point, "Point"})
+PLATFORM_ENUM(platform::LightShadows, "Platform.LightShadows",
+              {platform::LightShadows::None, "None"}, {platform::LightShadows::Hard, "Hard"},
+              {platform::LightShadows::Soft, "Soft"})
+PLATFORM_ENUM(platform::FogMode, "Platform.FogMode", {platform::FogMode::Linear, "Linear"},
+              {platform::FogMode::Exponential, "Exponential"},
+              {platform::FogMode::ExponentialSquared, "ExponentialSquared"})
+PLATFORM_ENUM(platform::AmbientMode, "Platform.AmbientMode",
+              {platform::AmbientMode::Skybox, "Skybox"}, {platform::AmbientMode::Flat, "Flat"})
+PLATFORM_ENUM(platform::PrimitiveType, "Platform.PrimitiveType",
+              {platform::PrimitiveType::Sphere, "Sphere"},
+              {platform::PrimitiveType::Capsule, "Capsule"},
+              {platform::PrimitiveType::Cylinder, "Cylinder"},
+              {platform::PrimitiveType::Cube, "Cube"}, {platform::PrimitiveType::Plane, "Plane"},
+              {platform::PrimitiveType::Quad, "Quad"})
+
+namespace platform {
+
+std::shared_ptr<Material> MaterialAsset::Get() {
+    if (built_ && !built_->IsDestroyed()) return built_;
+    auto sh = Shader::Find(shader);
+    if (!sh)
+        throw std::invalid_argument("Material '" + Name() + "': unknown shader \"" + shader + "\"");
+    auto m = Material::Create(sh, Name());
+    m->SetColor("_Color", color);
+    if (renderQueue >= 0) m->SetRenderQueue(renderQueue);
+    for (auto& [k, v] : floats) m->SetFloat(k, v);
+    for (auto& [k, v] : colors) m->SetColor(k, v);
+    for (auto& k : keywords) m->EnableKeyword(k);
+    if (!texture.empty())
+        if (auto t = SpriteTexture(texture)) m->SetTexture("_MainTex", t);
+    built_ = m;
+    return built_;
+}
+
+void EnvironmentSettings::Apply() const {
+    RenderSettings::SetFog(fog);
+    RenderSettings::SetFogColor(fogColor);
+    RenderSettings::SetFogMode(fogMode);
+    RenderSettings::SetFogDensity(fogDensity);
+    RenderSettings::SetFogStartDistance(fogStart);
+    RenderSettings::SetFogEndDistance(fogEnd);
+    RenderSettings::SetAmbientMode(ambientMode);
+    RenderSettings::SetAmbientLight(ambientLight);
+    RenderSettings::SetAmbientIntensity(ambientIntensity);
+    RenderSettings::SetSkybox(skybox);
+    RenderSettings::SetSubtractiveShadowColor(subtractiveShadowColor);
+    RenderSettings::RefreshEnvironment();
+}
+
+template <>
+struct Codec<std::shared_ptr<Mesh>> {
+    static void Read(const Json& j, std::shared_ptr<Mesh>& v, ReadContext& cx) {
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        PrimitiveType type{};
+        long long value = 0;
+        if (!j.is_string() ||
+            !EnumTraits<PrimitiveType>::Info().TryValueOf(j.get<std::string>(), value)) {
+            cx.Error(
+                "expected a primitive mesh name (Sphere, Capsule, Cylinder, Cube, Plane, Quad), "
+                "got " +
+                (j.is_string() ? "\"" + j.get<std::string>() + "\"" : JsonKind(j)));
+            return;
+        }
+        type = static_cast<PrimitiveType>(value);
+        // One mesh per primitive, shared by every renderer that names it.
+        static std::map<PrimitiveType, std::shared_ptr<Mesh>> cache;
+        auto& m = cache[type];
+        if (!m || m->IsDestroyed()) m = Mesh::CreatePrimitive(type);
+        v = m;
+    }
+    static Json Write(const std::shared_ptr<Mesh>& v, WriteContext&) {
+        return v ? Json(v->Name()) : Json();
+    }
+};
+
+template <>
+struct Codec<std::shared_ptr<Material>> {
+    static void Read(const Json& j, std::shared_ptr<Material>& v, ReadContext& cx) {
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        if (j.is_object() && j.contains("asset")) {
+            bool ok = true;
+            Object* o = ResolveReference(j, MaterialAsset::StaticType(), cx, ok);
+            if (!ok || !o) return;
+            try {
+                v = static_cast<MaterialAsset*>(o)->Get();
+            } catch (const std::exception& e) {
+                cx.Error(e.what());
+            }
+            return;
+        }
+        if (!j.is_object()) {
+            cx.Error("expected a material ({\"asset\": path} or its fields), got " + JsonKind(j));
+            return;
+        }
+        MaterialAsset inline_;
+        inline_.SetName(cx.objectPath.empty() ? "Material" : cx.objectPath);
+        std::size_t before = cx.errors ? cx.errors->size() : 0;
+        ReadObjectFields(inline_, j, cx);
+        if (cx.errors && cx.errors->size() != before) return;
+        try {
+            v = inline_.Get();
+        } catch (const std::exception& e) {
+            cx.Error(e.what());
+        }
+    }
+    static Json Write(const std::shared_ptr<Material>& v, WriteContext&) {
+        if (!v) return Json();
+        return Json{{"shader", v->GetShader()->Name()}};
+    }
+};
+
+}  // namespace platform
+
+PLATFORM_FIELDS(platform::MaterialAsset, f) {
+    f.Field("shader", &platform::MaterialAsset::shader);
+    f.Field("renderQueue", &platform::MaterialAsset::renderQueue);
+    f.Field("color", &platform::MaterialAsset::color);
+    f.Field("texture", &platform::MaterialAsset::texture);
+    f.Field("floats", &platform::MaterialAsset::floats);
+    f.Field("colors", &platform::MaterialAsset::colors);
+    f.Field("keywords", &platform::MaterialAsset::keywords);
+}
+
+PLATFORM_FIELDS(platform::EnvironmentSettings, f) {
+    using E = platform::EnvironmentSettings;
+    f.Field("fog", &E::fog);
+    f.Field("fogColor", &E::fogColor);
+    f.Field("fogMode", &E::fogMode);
+    f.Field("fogDensity", &E::fogDensity);
+    f.Field("fogStart", &E::fogStart);
+    f.Field("fogEnd", &E::fogEnd);
+    f.Field("ambientMode", &E::ambientMode);
+    f.Field("ambientLight", &E::ambientLight);
+    f.Field("ambientIntensity", &E::ambientIntensity);
+    f.Field("skybox", &E::skybox);
+    f.Field("subtractiveShadowColor", &E::subtractiveShadowColor);
+}
+
+PLATFORM_FIELDS(platform::Camera, f) {
+    using C = platform::Camera;
+    f.Field("depth", &C::depth_);
+    f.Field("fieldOfView", &C::fov_);
+    f.Field("nearClipPlane", &C::near_);
+    f.Field("farClipPlane", &C::far_);
+    f.Field("orthographic", &C::ortho_);
+    f.Field("orthographicSize", &C::ortho_size_);
+    f.Field("clearFlags", &C::clear_);
+    f.Field("backgroundColor", &C::background_);
+    f.Field("cullingMask", &C::mask_);
+    f.Field("useOcclusionCulling", &C::occlusion_);
+    f.Field("allowHDR", &C::hdr_);
+}
+
+PLATFORM_FIELDS(platform::Light, f) {
+    using L = platform::Light;
+    f.Field("type", &L::type_);
+    f.Field("color", &L::color_);
+    f.Field("intensity", &L::intensity_);
+    f.Field("bounceIntensity", &L::bounce_);
+    f.Field("shadows", &L::shadows_);
+    f.Field("shadowStrength", &L::shadow_strength_);
+}
+
+PLATFORM_FIELDS(platform::MeshFilter, f) { f.Field("mesh", &platform::MeshFilter::mesh_); }
+
+PLATFORM_FIELDS(platform::Renderer, f) {
+    f.Field("enabled", &platform::Renderer::enabled_);
+    f.Field("sharedMaterials", &platform::Renderer::shared_);
+}
+
+PLATFORM_FIELDS(platform::SkinnedMeshRenderer, f) {
+    f.Field("sharedMesh", &platform::SkinnedMeshRenderer::mesh_);
+    f.Field("blendShapeWeights", &platform::SkinnedMeshRenderer::weights_);
+}
+
+PLATFORM_REGISTER_TYPE(platform::MaterialAsset)
+PLATFORM_REGISTER_TYPE(platform::EnvironmentSettings)
+PLATFORM_REGISTER_TYPE(platform::Camera)
+PLATFORM_REGISTER_TYPE(platform::Light)
+PLATFORM_REGISTER_TYPE(platform::MeshFilter)
+PLATFORM_REGISTER_TYPE(platform::MeshRenderer)
+PLATFORM_REGISTER_TYPE(platform::SkinnedMeshRenderer)

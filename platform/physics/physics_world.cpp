@@ -32,10 +32,15 @@ Rigidbody* AsBody(const btCollisionObject* o) {
                                               : nullptr;
 }
 
-bool Near(glm::vec3 a, glm::vec3 b) {
-    return glm::all(glm::lessThanEqual(glm::abs(a - b), glm::vec3(1e-6f)));
+// Plain float compares: these run for every collider before every cast.
+inline bool Near(const glm::vec3& a, const glm::vec3& b) {
+    constexpr float e = 1e-6f;
+    return std::fabs(a.x - b.x) <= e && std::fabs(a.y - b.y) <= e && std::fabs(a.z - b.z) <= e;
 }
-bool Near(glm::quat a, glm::quat b) { return std::fabs(std::fabs(glm::dot(a, b)) - 1.0f) <= 1e-7f; }
+inline bool Near(const glm::quat& a, const glm::quat& b) {
+    return (a.w == b.w && a.x == b.x && a.y == b.y && a.z == b.z) ||
+           std::fabs(std::fabs(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z) - 1.0f) <= 1e-7f;
+}
 
 }  // namespace
 

@@ -4,9 +4,25 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/content/fields.h"
 #include "platform/loop/engine.h"
 #include "platform/nav/nav_world.h"
 #include "platform/object/scene_object.h"
+
+PLATFORM_FIELDS(platform::NavMeshAgent, f) {
+    using A = platform::NavMeshAgent;
+    f.Field("speed", &A::speed_);
+    f.Field("angularSpeed", &A::angular_speed_);
+    f.Field("acceleration", &A::acceleration_);
+    f.Field("stoppingDistance", &A::stopping_distance_);
+    f.Field("radius", &A::radius_);
+    f.Field("height", &A::height_);
+    f.Field("baseOffset", &A::base_offset_);
+    f.Field("updatePosition", &A::update_position_);
+    f.Field("updateRotation", &A::update_rotation_);
+    f.Field("autoTraverseOffMeshLink", &A::auto_traverse_);
+    f.Field("isStopped", &A::stopped_);
+}
 
 namespace platform {
 

@@ -375,6 +375,20 @@ float NavWorld::PathLength(glm::vec3 from, glm::vec3 to) {
 
 void NavWorld::Add(NavMeshAgent& a) {
     if (a.world_) return;
+    // Authored values bypass the setters; the crowd needs positive sizes and rates.
+    auto check = [&](float& v, const char* field, float fallback, bool zeroOk) {
+        if ((zeroOk ? v >= 0.0f : v > 0.0f) && std::isfinite(v)) return;
+        Log::Error("NavMeshAgent on '" + a.ObjectName() + "': field '" + field + "' must be " +
+                       (zeroOk ? "zero or more" : "positive") + ", got " + std::to_string(v) +
+                       "; using " + std::to_string(fallback),
+                   &a);
+        v = fallback;
+    };
+    check(a.speed_, "speed", 3.5f, true);
+    check(a.acceleration_, "acceleration", 8.0f, false);
+    check(a.radius_, "radius", 0.5f, false);
+    check(a.height_, "height", 2.0f, false);
+    check(a.stopping_distance_, "stoppingDistance", 0.0f, true);
     a.world_ = this;
     a.slot_ = -1;
     a.written_valid_ = false;

@@ -6,10 +6,27 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/content/fields.h"
+#include "platform/log/log.h"
 #include "platform/loop/engine.h"
 #include "platform/object/scene_object.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+
+PLATFORM_FIELDS(platform::Collider, f) {
+    f.Field("enabled", &platform::Collider::enabled_);
+    f.Field("isTrigger", &platform::Collider::is_trigger_);
+    f.Field("center", &platform::Collider::center_);
+}
+PLATFORM_FIELDS(platform::BoxCollider, f) { f.Field("size", &platform::BoxCollider::size_); }
+PLATFORM_FIELDS(platform::SphereCollider, f) {
+    f.Field("radius", &platform::SphereCollider::radius_);
+}
+PLATFORM_FIELDS(platform::CapsuleCollider, f) {
+    f.Field("radius", &platform::CapsuleCollider::radius_);
+    f.Field("height", &platform::CapsuleCollider::height_);
+    f.Field("direction", &platform::CapsuleCollider::direction_);
+}
 
 namespace platform {
 
@@ -143,10 +160,26 @@ void CapsuleCollider::SetDirection(int axis) {
     ShapeChanged();
 }
 
+int CapsuleCollider::Axis() const {
+    // Authored content may hold anything; reading scale[direction] must stay in range.
+    if (direction_ < 0 || direction_ > 2) {
+        if (!warned_) {
+            Log::Error("CapsuleCollider on '" + ObjectName() +
+                           "': field 'direction' must be 0, 1 or 2, got " +
+                           std::to_string(direction_) + "; using 1 (Y)",
+                       this);
+            warned_ = true;
+        }
+        return 1;
+    }
+    return direction_;
+}
+
 void CapsuleCollider::ScaledDimensions(glm::vec3 scale, float& radius, float& halfSegment) const {
     scale = glm::abs(scale);
-    float along = scale[direction_];
-    float across = std::max(scale[(direction_ + 1) % 3], scale[(direction_ + 2) % 3]);
+    const int d = Axis();
+    float along = scale[d];
+    float across = std::max(scale[(d + 1) % 3], scale[(d + 2) % 3]);
     radius = std::max(std::fabs(radius_) * across, kMinExtent);
     halfSegment = std::max(0.0f, std::fabs(height_) * along * 0.5f - radius);
 }
@@ -168,7 +201,7 @@ Bounds CapsuleCollider::ShapeBounds(glm::vec3 centre, glm::quat rotation, glm::v
     float r, half;
     ScaledDimensions(scale, r, half);
     glm::vec3 axis{0.0f};
-    axis[direction_] = 1.0f;
+    axis[Axis()] = 1.0f;
     glm::vec3 a = rotation * axis * half;
     return Bounds{centre, glm::abs(a) + glm::vec3(r)};
 }
@@ -178,7 +211,7 @@ glm::vec3 CapsuleCollider::ShapeClosestPoint(glm::vec3 point, glm::vec3 centre, 
     float r, half;
     ScaledDimensions(scale, r, half);
     glm::vec3 axis{0.0f};
-    axis[direction_] = 1.0f;
+    axis[Axis()] = 1.0f;
     glm::vec3 a = rotation * axis;
     float t = glm::clamp(glm::dot(point - centre, a), -half, half);
     glm::vec3 q = centre + a * t;

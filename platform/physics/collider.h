@@ -154,9 +154,11 @@ private:
     Bounds ShapeBounds(glm::vec3 centre, glm::quat rotation, glm::vec3 scale) const override;
     glm::vec3 ShapeClosestPoint(glm::vec3 point, glm::vec3 centre, glm::quat rotation,
                                 glm::vec3 scale) const override;
+    int Axis() const;
     float radius_ = 0.5f;
     float height_ = 2.0f;
     int direction_ = 1;
+    mutable bool warned_ = false;
 };
 
 }  // namespace platform

@@ -201,6 +201,13 @@ void PhysicsWorld::Remove(Collider& c) {
 
 void PhysicsWorld::Add(Rigidbody& b) {
     if (b.world_) return;
+    // Authored values bypass the setters; a zero mass would divide by zero in impulses.
+    if (!(b.mass_ > 0.0f) || !std::isfinite(b.mass_)) {
+        Log::Error("Rigidbody on '" + b.ObjectName() + "': field 'mass' must be positive, got " +
+                       std::to_string(b.mass_) + "; using 1",
+                   &b);
+        b.mass_ = 1.0f;
+    }
     b.world_ = this;
     b.slot_ = bodies_.size();
     bodies_.push_back(&b);

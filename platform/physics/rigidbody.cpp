@@ -5,9 +5,18 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/content/fields.h"
 #include "platform/loop/engine.h"
 #include "platform/object/scene_object.h"
 #include "platform/physics/physics_world.h"
+
+PLATFORM_FIELDS(platform::Rigidbody, f) {
+    f.Field("mass", &platform::Rigidbody::mass_);
+    f.Field("drag", &platform::Rigidbody::drag_);
+    f.Field("angularDrag", &platform::Rigidbody::angular_drag_);
+    f.Field("useGravity", &platform::Rigidbody::use_gravity_);
+    f.Field("isKinematic", &platform::Rigidbody::kinematic_);
+}
 
 namespace platform {
 

@@ -152,12 +152,23 @@ protected:
 template <class T>
 struct TaskAwaiter {
     Rc<State<T>> st;
+    std::coroutine_handle<> registered;
+
+    TaskAwaiter(Rc<State<T>> s) : st(std::move(s)) {}
+    TaskAwaiter(const TaskAwaiter&) = delete;
+    TaskAwaiter& operator=(const TaskAwaiter&) = delete;
+    // A waiting frame destroyed by its own owner (a routine stopped mid-await, say) takes its
+    // registration along, so the task never resumes freed memory.
+    ~TaskAwaiter() {
+        if (registered && st->waiter.h == registered) st->waiter = Waiter{};
+    }
 
     bool await_ready() const noexcept { return st->Done(); }
     template <class P>
     void await_suspend(std::coroutine_handle<P> h) {
         if (st->waiter) throw std::logic_error("A task can be awaited by one coroutine at a time");
         st->waiter = Waiter{h, PromiseOf(h)};
+        registered = h;
     }
     T await_resume() {
         st->Observe();
@@ -240,7 +251,7 @@ public:
 
     async_detail::TaskAwaiter<T> operator co_await() const {
         Checked();
-        return async_detail::TaskAwaiter<T>{st_};
+        return async_detail::TaskAwaiter<T>(st_);
     }
 
 private:

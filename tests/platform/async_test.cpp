@@ -312,4 +312,35 @@ TEST_F(AsyncTest, FirstValueHonoursItsTokenAndStreamErrors) {
     EXPECT_THROW(empty.Result(), std::logic_error);
 }
 
+// A coroutine type of another module (routines, say) that awaits tasks.
+struct Foreign {
+    struct promise_type {
+        Foreign get_return_object() {
+            return Foreign{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> h;
+};
+
+Foreign ForeignWait(Task<> t, Log_* log) {
+    co_await t;
+    log->push_back("foreign resumed");
+}
+
+TEST_F(AsyncTest, OtherCoroutineKindsResumeAndMayBeDestroyedMidAwait) {
+    TaskCompletionSource<> a, b;
+    Foreign stopped = ForeignWait(a.GetTask(), &log);
+    Foreign running = ForeignWait(b.GetTask(), &log);
+    stopped.h.destroy();  // its owner ended it while it waited
+    a.TrySetResult();
+    b.TrySetResult();
+    EXPECT_EQ(log, (Log_{"foreign resumed"}));
+    EXPECT_TRUE(running.h.done());
+    running.h.destroy();
+}
+
 }  // namespace

@@ -192,7 +192,7 @@ private:
                 Error(path, "components", "expected an array, got " + JsonKind(list));
             else
                 for (std::size_t i = 0; i < list.size(); ++i)
-                    AddComponent(o, list[i], path, "components[" + std::to_string(i) + "]");
+                    AddComponent(o, list[i], path, "components" + IndexPart(i));
         }
         if (j.contains("children")) {
             const Json& list = j["children"];
@@ -201,7 +201,7 @@ private:
                 return;
             }
             for (std::size_t i = 0; i < list.size(); ++i) {
-                std::string where = path + "/children[" + std::to_string(i) + "]";
+                std::string where = path + "/children" + IndexPart(i);
                 std::string name;
                 if (!NameOf(list[i], where, name)) continue;
                 SceneObject& child = o.CreateChild(name);
@@ -366,7 +366,7 @@ LoadedDocument Content::Build(const Json& doc, const std::string& file, const As
                 b.Error("", "objects", "expected an array, got " + JsonKind(list));
             else
                 for (std::size_t i = 0; i < list.size(); ++i)
-                    if (auto r = b.BuildRoot(list[i], "objects[" + std::to_string(i) + "]"))
+                    if (auto r = b.BuildRoot(list[i], "objects" + IndexPart(i)))
                         out.roots.push_back(std::move(r));
         } else if (auto r = b.BuildRoot(doc["root"], "root")) {
             out.roots.push_back(std::move(r));
@@ -407,7 +407,8 @@ public:
             if (!inside_.count(o.InstanceId())) return std::nullopt;
             auto it = ids_.find(o.InstanceId());
             if (it != ids_.end()) return it->second;
-            std::string id = "#" + std::to_string(ids_.size() + 1);
+            std::string id = std::to_string(ids_.size() + 1);
+            id.insert(0, 1, '#');
             ids_.emplace(o.InstanceId(), id);
             return id;
         };
@@ -416,8 +417,11 @@ public:
 
     Json WriteObjects() {
         Json list = Json::array();
-        for (std::size_t i = 0; i < roots_.size(); ++i)
-            list.push_back(Write(*roots_[i], "/" + std::to_string(i)));
+        for (std::size_t i = 0; i < roots_.size(); ++i) {
+            std::string ptr = std::to_string(i);
+            ptr.insert(0, 1, '/');
+            list.push_back(Write(*roots_[i], ptr));
+        }
         return list;
     }
 

@@ -55,7 +55,7 @@ bool ReadFloats(const Json& j, float* out, std::size_t n, ReadContext& cx) {
     }
     for (std::size_t i = 0; i < n; ++i) {
         if (!j[i].is_number()) {
-            cx.Error("expected a number at [" + std::to_string(i) + "], got " + JsonKind(j[i]));
+            cx.Error("expected a number at " + IndexPart(i) + ", got " + JsonKind(j[i]));
             return false;
         }
         out[i] = j[i].get<float>();
@@ -71,7 +71,7 @@ bool ReadInts(const Json& j, int* out, std::size_t n, ReadContext& cx) {
     }
     for (std::size_t i = 0; i < n; ++i) {
         if (!j[i].is_number_integer() || !std::in_range<int>(j[i].get<std::int64_t>())) {
-            cx.Error("expected an integer at [" + std::to_string(i) + "], got " + JsonKind(j[i]));
+            cx.Error("expected an integer at " + IndexPart(i) + ", got " + JsonKind(j[i]));
             return false;
         }
         out[i] = j[i].get<int>();
@@ -159,7 +159,7 @@ void Codec<AnimationCurve>::Read(const Json& j, AnimationCurve& v, ReadContext& 
     std::vector<Keyframe> keys;
     bool ok = true;
     for (std::size_t i = 0; i < j.size(); ++i) {
-        FieldScope s(cx, "[" + std::to_string(i) + "]");
+        FieldScope s(cx, IndexPart(i));
         const Json& k = j[i];
         Keyframe key;
         if (k.is_array() && (k.size() == 2 || k.size() == 4)) {

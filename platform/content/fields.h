@@ -86,6 +86,15 @@ public:
     std::function<std::optional<std::string>(const Object&)> assetPath;
 };
 
+// "[i]" for field paths. (Built by hand: g++ 12 at -O3 flags a short literal + std::string
+// with a false -Wrestrict.)
+inline std::string IndexPart(std::size_t i) {
+    std::string s = std::to_string(i);
+    s.insert(0, 1, '[');
+    s.push_back(']');
+    return s;
+}
+
 // What kind of JSON value `j` is, for messages.
 std::string JsonKind(const Json& j);
 
@@ -306,7 +315,7 @@ struct Codec<std::vector<V, A>> {
         std::vector<V, A> out;
         out.reserve(j.size());
         for (std::size_t i = 0; i < j.size(); ++i) {
-            FieldScope s(cx, "[" + std::to_string(i) + "]");
+            FieldScope s(cx, IndexPart(i));
             V item{};
             Codec<V>::Read(j[i], item, cx);
             out.push_back(std::move(item));
@@ -336,7 +345,7 @@ struct Codec<SerializableDictionary<K, V>> {
         }
         D out;
         for (std::size_t i = 0; i < j.size(); ++i) {
-            FieldScope s(cx, "[" + std::to_string(i) + "]");
+            FieldScope s(cx, IndexPart(i));
             const Json& e = j[i];
             if (!e.is_object() || !e.contains("key") || !e.contains("value") || e.size() != 2) {
                 cx.Error("expected an object with \"key\" and \"value\", got " + JsonKind(e));

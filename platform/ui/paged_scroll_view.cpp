@@ -1,0 +1,161 @@
+#include "platform/ui/paged_scroll_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/loop/engine.h"
+
+namespace platform {
+
+PLATFORM_REGISTER_TYPE(PagedScrollView)
+
+PagedScrollView::PagedScrollView(const PagedScrollView& o)
+    : IEventSystemHandler(o),
+      Behaviour(o),
+      IInitializePotentialDragHandler(o),
+      IBeginDragHandler(o),
+      IDragHandler(o),
+      IEndDragHandler(o),
+      content_(o.content_),
+      horizontal_(o.horizontal_),
+      turn_fraction_(o.turn_fraction_),
+      flick_speed_(o.flick_speed_),
+      snap_sharpness_(o.snap_sharpness_),
+      current_page_(o.current_page_) {}
+
+namespace {
+std::vector<RectTransform*> Pages(const RectTransform& content) {
+    std::vector<RectTransform*> out;
+    for (auto& child : content.Owner().Children())
+        if (child->ActiveInHierarchy())
+            if (auto* r = RectOf(*child)) out.push_back(r);
+    return out;
+}
+double Now() { return Engine::Current() ? Engine::Current()->TimeValues().unscaledTime : 0.0; }
+}  // namespace
+
+int PagedScrollView::PageCount() const {
+    RectTransform* c = content_.get();
+    return c ? static_cast<int>(Pages(*c).size()) : 0;
+}
+
+float PagedScrollView::PageWidth() const {
+    auto* own = RectOf(*this);
+    return own ? own->Rect().width : 0.0f;
+}
+
+void PagedScrollView::UpdateLayout() {
+    RectTransform* c = content_.get();
+    auto* own = RectOf(*this);
+    if (!c || !own) return;
+    const glm::vec2 view = own->Rect().Size();
+    auto pages = Pages(*c);
+    // The content hangs from the viewport's left edge, its pages side by side from there.
+    c->SetAnchorMin({0, 0.5f});
+    c->SetAnchorMax({0, 0.5f});
+    c->SetPivot({0, 0.5f});
+    c->SetSizeDelta({view.x * static_cast<float>(pages.size()), view.y});
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        pages[i]->SetAnchorMin({0, 0.5f});
+        pages[i]->SetAnchorMax({0, 0.5f});
+        pages[i]->SetPivot({0, 0.5f});
+        pages[i]->SetSizeDelta(view);
+        pages[i]->SetAnchoredPosition({view.x * static_cast<float>(i), 0});
+    }
+    int last = std::max(0, static_cast<int>(pages.size()) - 1);
+    if (current_page_ > last) SetPage(last);
+    settling_ = false;
+    c->SetAnchoredPosition({TargetX(current_page_), 0});
+}
+
+void PagedScrollView::SetPage(int page) {
+    if (page == current_page_) return;
+    current_page_ = page;
+    on_page_changed_.Invoke(page);
+}
+
+void PagedScrollView::GoToPage(int page, bool immediate) {
+    int count = PageCount();
+    page = std::clamp(page, 0, std::max(0, count - 1));
+    SetPage(page);
+    RectTransform* c = content_.get();
+    if (!c) return;
+    if (immediate) {
+        settling_ = false;
+        c->SetAnchoredPosition({TargetX(page), c->AnchoredPosition().y});
+    } else {
+        settling_ = true;
+    }
+}
+
+bool PagedScrollView::LocalPointer(glm::vec2 screen, const PointerEventData& data,
+                                   glm::vec2& out) const {
+    auto* own = RectOf(*this);
+    return own && RectTransform::ScreenPointToLocalPointInRectangle(*own, screen,
+                                                                    data.pressEventCamera, out);
+}
+
+void PagedScrollView::OnInitializePotentialDrag(PointerEventData&) { settling_ = false; }
+
+void PagedScrollView::OnBeginDrag(PointerEventData& data) {
+    RectTransform* c = content_.get();
+    if (data.button != InputButton::Left || !horizontal_ || !c || !IsActiveAndEnabled()) return;
+    // From the press, so that the distance before the drag threshold counts too.
+    if (!LocalPointer(data.pressPosition, data, drag_start_pointer_)) return;
+    drag_start_x_ = c->AnchoredPosition().x;
+    drag_start_time_ = Now();
+    dragging_ = true;
+    settling_ = false;
+}
+
+void PagedScrollView::OnDrag(PointerEventData& data) {
+    RectTransform* c = content_.get();
+    if (!dragging_ || data.button != InputButton::Left || !horizontal_ || !c) return;
+    glm::vec2 p;
+    if (!LocalPointer(data.position, data, p)) return;
+    // Past the first and last pages the content follows at half the finger's distance.
+    float x = drag_start_x_ + (p.x - drag_start_pointer_.x);
+    float lo = TargetX(std::max(0, PageCount() - 1)), hi = 0;
+    if (x > hi) x = hi + (x - hi) * 0.5f;
+    if (x < lo) x = lo + (x - lo) * 0.5f;
+    c->SetAnchoredPosition({x, c->AnchoredPosition().y});
+}
+
+void PagedScrollView::OnEndDrag(PointerEventData& data) {
+    if (!dragging_ || data.button != InputButton::Left) return;
+    dragging_ = false;
+    RectTransform* c = content_.get();
+    float width = PageWidth();
+    if (!c || width <= 0) return;
+    float moved = c->AnchoredPosition().x - drag_start_x_;
+    double seconds = std::max(1e-3, Now() - drag_start_time_);
+    float speed = static_cast<float>(std::fabs(moved) / seconds);
+    int page = current_page_;
+    if (std::fabs(moved) >= turn_fraction_ * width ||
+        (speed >= flick_speed_ && std::fabs(moved) > 0))
+        page += moved < 0 ? 1 : -1;
+    GoToPage(page);
+}
+
+void PagedScrollView::OnWake() { Owner().UseTransform<RectTransform>(); }
+
+void PagedScrollView::OnEnabled() { dragging_ = false; }
+
+void PagedScrollView::OnLateFrame() {
+    RectTransform* c = content_.get();
+    if (!settling_ || dragging_ || !c) return;
+    float target = TargetX(current_page_);
+    float x = c->AnchoredPosition().x;
+    double dt = Engine::Current() ? Engine::Current()->TimeValues().unscaledDeltaTime : 1.0 / 60.0;
+    // Frame-rate independent exponential approach.
+    float keep =
+        static_cast<float>(std::pow(1.0 - std::clamp(snap_sharpness_, 0.0f, 1.0f), dt * 60.0));
+    x = target + (x - target) * keep;
+    if (std::fabs(x - target) < 0.5f) {
+        x = target;
+        settling_ = false;
+    }
+    c->SetAnchoredPosition({x, c->AnchoredPosition().y});
+}
+
+}  // namespace platform

@@ -18,21 +18,21 @@ platform::Multicast<void(TriggerMark)>& OnTriggerList() {
 }
 
 platform::Routine AfterSeconds(float t, std::function<void()> action) {
-    co_yield platform::NextFrame{};
+    co_yield platform::WaitForNextFrame{};
     co_yield platform::WaitForSeconds{t};
     if (action) action();
 }
 platform::Routine AfterNextFrame(std::function<void()> action) {
-    co_yield platform::NextFrame{};
-    co_yield platform::EndOfFrame{};
+    co_yield platform::WaitForNextFrame{};
+    co_yield platform::WaitForEndOfFrame{};
     if (action) action();
 }
 platform::Routine AtEndOfFrame(std::function<void()> action) {
-    co_yield platform::EndOfFrame{};
+    co_yield platform::WaitForEndOfFrame{};
     if (action) action();
 }
 platform::Routine AtNextFixedStep(std::function<void()> action) {
-    co_yield platform::NextFixedStep{};
+    co_yield platform::WaitForFixedStep{};
     if (action) action();
 }
 platform::Routine AfterFrames(int count, std::function<void()> action) {
@@ -41,7 +41,7 @@ platform::Routine AfterFrames(int count, std::function<void()> action) {
 }
 platform::Routine UntilAlive(platform::Ref<platform::Object> o, std::function<void()> action) {
     for (;;) {
-        co_yield platform::NextFrame{};
+        co_yield platform::WaitForNextFrame{};
         if (o.alive()) break;
         // Once destroyed it never comes back; an unset reference waits for good.
         if (o.IsSet()) co_return;

@@ -160,7 +160,8 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
         std::visit(
             [&](auto& w) {
                 using W = std::decay_t<decltype(w)>;
-                if constexpr (std::is_same_v<W, NextFrame> || std::is_same_v<W, std::monostate>)
+                if constexpr (std::is_same_v<W, WaitForNextFrame> ||
+                              std::is_same_v<W, std::monostate>)
                     timer = e->ScheduleFrames(1, resume);
                 else if constexpr (std::is_same_v<W, WaitForFrames>)
                     timer = e->ScheduleFrames(w.count, resume);
@@ -170,9 +171,9 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
                     timer = e->ScheduleAfter(TimeKind::Unscaled, w.seconds, resume);
                 else if constexpr (std::is_same_v<W, WaitRealSeconds>)
                     timer = e->ScheduleAfter(TimeKind::Real, w.seconds, resume);
-                else if constexpr (std::is_same_v<W, EndOfFrame>)
+                else if constexpr (std::is_same_v<W, WaitForEndOfFrame>)
                     timer = e->ScheduleEndOfFrame(resume);
-                else if constexpr (std::is_same_v<W, NextFixedStep>)
+                else if constexpr (std::is_same_v<W, WaitForFixedStep>)
                     timer = e->ScheduleNextFixedStep(resume);
                 else if constexpr (std::is_same_v<W, WaitUntil>)
                     timer = e->ScheduleEveryFrame(poll(std::move(w.condition), true));

@@ -6,7 +6,7 @@
 //           r.SetVisible(false);
 //           co_yield WaitForSeconds{0.5};
 //           r.SetVisible(true);
-//           co_yield NextFrame{};
+//           co_yield WaitForNextFrame{};
 //       }
 //   }
 //   RoutineHandle h = behaviour.StartRoutine(Blink(renderer));
@@ -54,7 +54,7 @@ private:
 };
 
 // --- waits a routine may yield
-struct NextFrame {};
+struct WaitForNextFrame {};
 // Resumes `count` frames later; 0 or less continues at once, inside the same step.
 struct WaitForFrames {
     int count = 1;
@@ -72,9 +72,9 @@ struct WaitRealSeconds {
     double seconds = 0;
 };
 // After this frame has rendered (the next frame's end when this frame's end already passed).
-struct EndOfFrame {};
+struct WaitForEndOfFrame {};
 // After the physics of the next fixed step.
-struct NextFixedStep {};
+struct WaitForFixedStep {};
 // Checked once per frame from the next frame on; resumes at the first check that holds.
 struct WaitUntil {
     std::function<bool()> condition;
@@ -126,10 +126,10 @@ public:
     using Handle = std::coroutine_handle<promise_type>;
 
     // What the body asked for at its last suspension.
-    using Wait =
-        std::variant<std::monostate, NextFrame, WaitForFrames, WaitForSeconds,
-                     WaitForUnscaledSeconds, WaitRealSeconds, EndOfFrame, NextFixedStep, WaitUntil,
-                     WaitWhile, WaitForOperation, std::shared_ptr<Routine>, RoutineHandle>;
+    using Wait = std::variant<std::monostate, WaitForNextFrame, WaitForFrames, WaitForSeconds,
+                              WaitForUnscaledSeconds, WaitRealSeconds, WaitForEndOfFrame,
+                              WaitForFixedStep, WaitUntil, WaitWhile, WaitForOperation,
+                              std::shared_ptr<Routine>, RoutineHandle>;
 
     struct promise_type {
         Wait wait;

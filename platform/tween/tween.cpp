@@ -10,6 +10,7 @@
 #include "platform/object/scene_object.h"
 #include "platform/object/transform.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/canvas.h"
 
 namespace platform {
 
@@ -432,6 +433,13 @@ Tween Tweens::PunchScale(Transform& t, glm::vec3 punch, double duration, int vib
     Ref<Transform> p(&t);
     return Punch([p] { return p->LocalScale(); }, [p](glm::vec3 v) { p->SetLocalScale(v); }, punch,
                  duration, vibrato, elasticity, Targeting(std::move(o), t));
+}
+
+Tween Tweens::Fade(CanvasGroup& group, float alpha, double duration, TweenOptions o) {
+    Ref<CanvasGroup> p(&group);
+    if (!o.target.IsSet()) o.target = Ref<Object>(&group);
+    return To([p] { return p->Alpha(); }, [p](float a) { p->SetAlpha(a); }, alpha, duration,
+              std::move(o));
 }
 
 Tween Tweens::BlendShapeWeight(SkinnedMeshRenderer& r, int index, float weight, double duration,

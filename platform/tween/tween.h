@@ -31,6 +31,7 @@ namespace platform {
 class Transform;
 class SceneObject;
 class SkinnedMeshRenderer;
+class CanvasGroup;
 
 enum class LoopType {
     Restart,  // every loop runs from the start to the end
@@ -128,6 +129,8 @@ public:
     static Tween PunchScale(Transform& t, glm::vec3 punch, double duration, int vibrato = 10,
                             float elasticity = 1, TweenOptions options = {});
 
+    // Canvas-group alpha; the group becomes the target.
+    static Tween Fade(CanvasGroup& group, float alpha, double duration, TweenOptions options = {});
     // Blend-shape weight (0..100) of a skinned mesh; the renderer becomes the target.
     static Tween BlendShapeWeight(SkinnedMeshRenderer& r, int index, float weight, double duration,
                                   TweenOptions options = {});

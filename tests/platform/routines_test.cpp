@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+// With the task waits in the same unit: the two sets of wait names must not collide.
+#include "platform/async/awaitables.h"
 #include "platform/loop/engine.h"
 #include "platform/routines/routine.h"
 #include "platform/testing/harness.h"
@@ -55,7 +57,7 @@ public:
     Routine Ticker() {
         for (;;) {
             if (log) log->push_back("tick@" + Now());
-            co_yield NextFrame{};
+            co_yield WaitForNextFrame{};
         }
     }
 };
@@ -73,7 +75,7 @@ Routine Resumes(Events& out, W wait, int times = 1) {
 Routine Steps(Events& out, std::string tag, int n) {
     for (int i = 0; i < n; ++i) {
         out.push_back(tag + std::to_string(i));
-        co_yield NextFrame{};
+        co_yield WaitForNextFrame{};
     }
     out.push_back(tag + ".end");
 }
@@ -109,7 +111,7 @@ TEST_F(RoutinesTest, FirstStepRunsInsideStart) {
     bool ran = false;
     auto body = [&]() -> Routine {
         ran = true;
-        co_yield NextFrame{};
+        co_yield WaitForNextFrame{};
         ev.push_back("after");
     };
     RoutineHandle r = host->StartRoutine(body());
@@ -143,7 +145,7 @@ TEST_F(RoutinesTest, WaitsResumeOnLaterFramesInTheirPhase) {
     };
     std::vector<Case> cases = {
         {"next frame",
-         [](Events& e) { return Resumes(e, NextFrame{}, 2); },
+         [](Events& e) { return Resumes(e, WaitForNextFrame{}, 2); },
          {"start@1:frame", "resume@2:timers", "resume@3:timers"}},
         {"zero seconds",
          [](Events& e) { return Resumes(e, WaitForSeconds{0}); },
@@ -158,10 +160,10 @@ TEST_F(RoutinesTest, WaitsResumeOnLaterFramesInTheirPhase) {
          [](Events& e) { return Resumes(e, WaitForFrames{3}); },
          {"start@1:frame", "resume@4:timers"}},
         {"end of frame",
-         [](Events& e) { return Resumes(e, EndOfFrame{}, 2); },
+         [](Events& e) { return Resumes(e, WaitForEndOfFrame{}, 2); },
          {"start@1:frame", "resume@1:end", "resume@2:end"}},
         {"fixed step",
-         [](Events& e) { return Resumes(e, NextFixedStep{}); },
+         [](Events& e) { return Resumes(e, WaitForFixedStep{}); },
          {"start@1:frame", "resume@2:fixed"}},
         {"until true",
          [](Events& e) { return Resumes(e, WaitUntil{[] { return true; }}); },
@@ -214,10 +216,10 @@ TEST_F(RoutinesTest, StopFromInsideOutsideAndOnFinished) {
     RoutineHandle self;
     auto stopper = [&]() -> Routine {
         ev.push_back("one");
-        co_yield NextFrame{};
+        co_yield WaitForNextFrame{};
         host->StopRoutine(self);
         ev.push_back("runs on to the next wait");
-        co_yield NextFrame{};
+        co_yield WaitForNextFrame{};
         ev.push_back("never");
     };
     self = host->StartRoutine(stopper());
@@ -328,7 +330,7 @@ TEST_F(RoutinesTest, NestedRoutinesAndWaitingOnAHandle) {
 
 TEST_F(RoutinesTest, FailuresAreLoggedAndEndTheRoutine) {
     auto failing = [&]() -> Routine {
-        co_yield NextFrame{};
+        co_yield WaitForNextFrame{};
         throw std::runtime_error("routine broke");
     };
     RoutineHandle r = host->StartRoutine(failing());
@@ -345,10 +347,10 @@ TEST_F(RoutinesTest, FailuresAreLoggedAndEndTheRoutine) {
 
 TEST_F(RoutinesTest, DestroyingTheOwnerFromInsideItsRoutineIsSafe) {
     auto body = [&]() -> Routine {
-        co_yield NextFrame{};
+        co_yield WaitForNextFrame{};
         Object::DestroyImmediate(obj);
         ev.push_back("still running");
-        co_yield NextFrame{};
+        co_yield WaitForNextFrame{};
         ev.push_back("never");
     };
     RoutineHandle r = host->StartRoutine(body());

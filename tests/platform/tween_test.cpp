@@ -11,6 +11,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
 #include "platform/testing/harness.h"
+#include "platform/ui/canvas.h"
 
 using namespace platform;
 using platform::testing::Harness;
@@ -391,4 +392,31 @@ TEST_F(TweenTest, BlendShapeWeightOvershootsWithBackOut) {
     h.Step();
     EXPECT_TRUE(h.log().ContainsSubstring("blend shape index 3 out of range"));
     EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+// A fade on real time replaced half-way: the first stops where it is without its completion, the
+// second runs from there.
+TEST_F(TweenTest, FadeReplacedHalfWayOnRealTime) {
+    auto* group = h.Make("Fade").AddComponent<CanvasGroup>();
+    group->SetAlpha(0);
+    Time::SetTimeScale(0);
+    int fadedIn = 0, fadedOut = 0;
+    Tween in = Tweens::Fade(
+        *group, 1, 1.0,
+        {.ease = Ease::Linear, .time = TimeKind::Real, .onComplete = [&] { ++fadedIn; }});
+    h.Step(5);
+    in.Kill();
+    EXPECT_NEAR(group->Alpha(), 0.5, 1e-5);
+    Tweens::Fade(*group, 0, 1.0,
+                 {.ease = Ease::Linear, .time = TimeKind::Real, .onComplete = [&] { ++fadedOut; }});
+    h.Step(5);
+    EXPECT_NEAR(group->Alpha(), 0.25, 1e-5);
+    h.Step(5);
+    EXPECT_EQ(group->Alpha(), 0);
+    EXPECT_EQ(fadedIn, 0);
+    EXPECT_EQ(fadedOut, 1);
+    // Zero duration: opaque at once, completion inside the call.
+    Tweens::Fade(*group, 1, 0, {.onComplete = [&] { ++fadedIn; }});
+    EXPECT_EQ(group->Alpha(), 1);
+    EXPECT_EQ(fadedIn, 1);
 }

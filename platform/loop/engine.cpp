@@ -48,7 +48,8 @@ void Engine::RegisterLive(Behaviour& b) {
         std::uint32_t mask = t.CppType() == std::type_index(typeid(b)) ? t.CallbackOverrides() : ~0u;
         const std::uint32_t bits[4] = {~0u, kFixedStepBit, kFrameBit, kLateFrameBit};
         for (int k = 0; k < 4; ++k) {
-            if (!(mask & bits[k])) continue;
+            // List 0 holds every live behaviour (app quit and pause reach them all).
+            if (k > 0 && !(mask & bits[k])) continue;
             b.loop_slots_[k] = static_cast<std::int64_t>(live_[k].items.size());
             live_[k].items.push_back(&b);
         }

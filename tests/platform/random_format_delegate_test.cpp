@@ -83,3 +83,21 @@ TEST(PerRunTest, FreshStateForEachEngine) {
     platform::testing::Harness h;
     EXPECT_EQ(PerRun<Counter>().value, 0);
 }
+
+namespace {
+class Quiet : public Behaviour {
+    PLATFORM_TYPE(Quiet, Behaviour, "Tests.Quiet")
+public:
+    bool* quit = nullptr;
+    void OnAppQuit() override { *quit = true; }
+};
+}  // namespace
+
+TEST(EngineLiveTest, ABehaviourWithoutFrameCallbacksStillHearsQuit) {
+    platform::testing::Harness h;
+    bool quit = false;
+    h.Make("Q").AddComponent<Quiet>()->quit = &quit;
+    EXPECT_EQ(h.engine().LiveBehaviourCount(), 1u);
+    h.engine().Quit();
+    EXPECT_TRUE(quit);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Particle systems, simulated on the CPU (Timers phase, hook 200) so that aliveness is real:
+// particles are emitted by rate and bursts over the system's duration, live for their lifetime
+// and then vanish. Child systems are those on the object's active descendants. With
+// PlayOnAwake a system plays each time its object becomes active; the play starts in the next
+// frame step but the system counts as playing (and alive) from the activation on.
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <random>
+#include <vector>
+
+#include "platform/object/component.h"
+
+namespace platform {
+
+struct ParticleBurst {
+    float time = 0.0f;
+    int count = 1;
+};
+
+struct Particle {
+    glm::vec3 position{0.0f};
+    glm::vec3 velocity{0.0f};
+    float age = 0.0f;
+    float lifetime = 1.0f;
+};
+
+enum class ParticleSystemStopBehavior { StopEmittingAndClear, StopEmitting };
+
+class ParticleSystem : public Component {
+    PLATFORM_TYPE(ParticleSystem, Component, "Platform.ParticleSystem")
+public:
+    ParticleSystem() = default;
+    ParticleSystem(const ParticleSystem& o);
+    ~ParticleSystem() override;
+
+    // --- authored settings
+    float duration = 5.0f;
+    bool looping = true;
+    float startDelay = 0.0f;
+    // Each particle's lifetime is drawn between these (seconds).
+    float startLifetimeMin = 5.0f;
+    float startLifetimeMax = 5.0f;
+    float startSpeed = 5.0f;
+    float rateOverTime = 10.0f;
+    std::vector<ParticleBurst> bursts;
+    int maxParticles = 1000;
+    bool playOnAwake = true;
+    bool useUnscaledTime = false;
+    float simulationSpeed = 1.0f;
+
+    // --- control; the withChildren forms reach every system on the active descendants too.
+    void Play(bool withChildren = true);
+    void Stop(bool withChildren = true,
+              ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
+    void Pause(bool withChildren = true);
+    void Clear(bool withChildren = true);
+    // Emits `count` particles now, playing or not.
+    void Emit(int count);
+    // Particles left or emission to come, for this system (and its children).
+    bool IsAlive(bool withChildren = true) const;
+
+    bool IsPlaying() const { return playing_ || AwakePending(); }
+    bool IsEmitting() const { return emitting_ || AwakePending(); }
+    bool IsPaused() const { return paused_; }
+    bool IsStopped() const { return !IsPlaying() && !paused_; }
+    int ParticleCount() const { return static_cast<int>(particles_.size()); }
+    const std::vector<Particle>& Particles() const { return particles_; }
+    // Seconds since the play began, within the current loop.
+    float Time() const { return time_; }
+    bool UseUnscaledTime() const { return useUnscaledTime; }
+
+    // Frame step of `dt` seconds.
+    void Simulate(float dt);
+
+protected:
+    void OnOwnerActivated() override;
+    void OnOwnerDeactivated() override;
+    void OnComponentDestroying() override;
+
+private:
+    bool AwakePending() const { return awake_pending_ && playOnAwake; }
+    std::vector<ParticleSystem*> Children() const;
+    void PlaySelf();
+    void Spawn(int count);
+    void Join();
+    void Leave();
+
+    bool playing_ = false;
+    bool emitting_ = false;
+    bool paused_ = false;
+    bool awake_pending_ = false;
+    float time_ = 0.0f;
+    float emit_carry_ = 0.0f;
+    std::vector<Particle> particles_;
+    std::minstd_rand rng_{12345};
+    class AnimSystem* system_ = nullptr;
+};
+
+}  // namespace platform

@@ -57,9 +57,9 @@ struct PhysicsFilter : btOverlapFilterCallback {
         Rigidbody* b0 = AsBody(o0);
         Rigidbody* b1 = AsBody(o1);
         if (c0 && c1) {
-            // Trigger overlaps; a body's own colliders never meet each other.
-            if (c0->AttachedRigidbody() && c0->AttachedRigidbody() == c1->AttachedRigidbody())
-                return false;
+            // Trigger overlaps need a trigger and a body on at least one side; a body's own
+            // colliders never meet each other.
+            if (c0->AttachedRigidbody() == c1->AttachedRigidbody()) return false;
             return c0->IsTrigger() || c1->IsTrigger();
         }
         if (b0 && b1) return !b0->IsKinematic() || !b1->IsKinematic();
@@ -513,7 +513,7 @@ void PhysicsWorld::UpdateTriggers() {
         Collider* a = AsCollider(o0);
         Collider* b = AsCollider(o1);
         if (!a || !b || !(a->is_trigger_ || b->is_trigger_)) continue;
-        if (a->attached_ && a->attached_ == b->attached_) continue;
+        if (a->attached_ == b->attached_) continue;  // both on no body, or on the same one
         if (!Physics::LayersCollide(a->Owner().Layer(), b->Owner().Layer())) continue;
         if (!TestAabbAgainstAabb2(pairs[i].m_pProxy0->m_aabbMin, pairs[i].m_pProxy0->m_aabbMax,
                                   pairs[i].m_pProxy1->m_aabbMin, pairs[i].m_pProxy1->m_aabbMax))

@@ -4,7 +4,9 @@
 // and, for a collider on no body, as solid ground for dynamic bodies. Each body is a Bullet
 // rigid body whose compound shape copies its solid colliders; their own objects then only serve
 // queries. The world steps in the fixed step (hook 200) and raises trigger events after it
-// (hook 300).
+// (hook 300). A trigger overlap counts when one of the two colliders is a trigger and at least one
+// moves with a body (kinematic or dynamic): two colliders on no body never raise events, nor do
+// two colliders of the same body.
 
 #include <cstdint>
 #include <map>

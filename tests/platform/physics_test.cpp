@@ -185,6 +185,7 @@ TEST_F(PhysicsTest, DisabledColliderOrBehaviourGetsNoEvents) {
     auto& trigger = Box("trigger", {0, 0, 0}, {1, 1, 1}, true);
     auto* probe = trigger.AddComponent<TriggerProbe>();
     auto& other = Box("other", {5, 0, 0}, {1, 1, 1});
+    other.AddComponent<Rigidbody>()->SetIsKinematic(true);
     probe->SetEnabled(false);
     other.GetTransform().SetPosition({0, 0, 0});
     h.Step();
@@ -193,6 +194,21 @@ TEST_F(PhysicsTest, DisabledColliderOrBehaviourGetsNoEvents) {
     other.GetComponent<BoxCollider>()->SetEnabled(false);
     h.Step();
     EXPECT_TRUE(log.empty());
+    // Without a body on either side there are no trigger events at all.
+    Object::Destroy(other.GetComponent<Rigidbody>());
+    h.Step();
+    other.GetComponent<BoxCollider>()->SetEnabled(true);
+    h.Step(2);
+    EXPECT_TRUE(log.empty());
+    // A collider of the trigger's own body is no partner either.
+    other.GetComponent<BoxCollider>()->SetEnabled(false);
+    trigger.AddComponent<Rigidbody>()->SetIsKinematic(true);
+    trigger.AddComponent<SphereCollider>();
+    h.Step(2);
+    EXPECT_TRUE(log.empty());
+    other.GetComponent<BoxCollider>()->SetEnabled(true);
+    h.Step();
+    EXPECT_EQ(Count("trigger enter other"), 1);
 }
 
 TEST_F(PhysicsTest, ImpulseOnBodySwitchedToDynamic) {

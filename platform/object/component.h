@@ -47,6 +47,9 @@ protected:
 
     void DestroyNow() override;
 
+    // Runs once when the component is put on an object (added, or copied with a template), before
+    // any engine callback; the concrete class is fully built by then, unlike in a constructor.
+    virtual void OnAttached() {}
     // Engine-side notifications for components that are no behaviours (colliders, renderers...).
     virtual void OnOwnerActivated() {}
     virtual void OnOwnerDeactivated() {}

@@ -162,6 +162,7 @@ Component* SceneObject::AddComponentInstance(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    Engine::Guard(raw, [raw] { raw->OnAttached(); });
     if (active_in_hierarchy_) raw->OnOwnerActivated();
     return raw;
 }
@@ -404,6 +405,7 @@ std::unique_ptr<SceneObject> SceneObject::CloneTree(const SceneObject& src, Clon
         map.Add(*c, *comp);
         if (c.get() == src.transform_) copy->transform_ = static_cast<Transform*>(comp);
         copy->components_.emplace_back(comp);
+        Engine::Guard(comp, [comp] { comp->OnAttached(); });
     }
     for (auto& k : src.children_) {
         auto kc = CloneTree(*k, map);

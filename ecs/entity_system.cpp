@@ -1,0 +1,116 @@
+#include "ecs/entity_system.h"
+
+namespace Zonder::Core {
+
+PLATFORM_REGISTER_TYPE(OnEntitySystem)
+
+void OnEntitySystem::AddToEntityDisposable(Entity* entity, const platform::Disposable& disposable) {
+    auto it = _entitiesDisposables.find(entity);
+    if (it == _entitiesDisposables.end()) {
+        disposable.Dispose();
+        return;
+    }
+    it->second->Add(disposable);
+}
+
+bool OnEntitySystem::Suits(const Entity& entity) const {
+    const auto& enabled = entity.EnabledComponents();
+    for (auto* t : _requiredComponents)
+        if (!enabled.count(t)) return false;
+    for (auto* t : _excludedComponents)
+        if (enabled.count(t)) return false;
+    return true;
+}
+
+void OnEntitySystem::OnWake() {
+    BaseSystem::OnWake();
+    auto addOnce = [](std::vector<const platform::TypeInfo*>& list, const platform::TypeInfo* t) {
+        if (t && std::find(list.begin(), list.end(), t) == list.end()) list.push_back(t);
+    };
+    for (auto* a : GetType().GetAttributes<OnEntitiesWithComponents>())
+        for (auto* t : a->RequiredComponents) addOnce(_requiredComponents, t);
+    for (auto* t : AdditionalRequiredComponents()) addOnce(_requiredComponents, t);
+    for (auto* a : GetType().GetAttributes<OnEntitiesWithoutComponents>())
+        for (auto* t : a->ExcludedComponents) addOnce(_excludedComponents, t);
+    for (auto* t : AdditionalExcludedComponents()) addOnce(_excludedComponents, t);
+    _entitiesContainer = platform::Ref<EntitiesContainer>(EntitiesContainer::Instance());
+}
+
+void OnEntitySystem::OnEnabled() {
+    _affectedEntities.Clear();
+    BaseSystem::OnEnabled();
+}
+
+platform::Task<> OnEntitySystem::Initialization(platform::CancellationToken cancellationToken) {
+    _initialized.SetValue(false);
+    co_await OnSystemEnable();
+    if (cancellationToken.IsCancellationRequested()) StopAbandonedInitialization();
+    EntitiesContainer* container = _entitiesContainer.get();
+    if (container) {
+        // The initial batch: every suiting entity is in the set before the first hook runs.
+        std::vector<Entity*> batch;
+        for (Entity* e : container->RegisteredEntities())
+            if (Suits(*e)) batch.push_back(e);
+        for (Entity* e : batch) {
+            _affectedEntities.Insert(e);
+            _pendingBatch.insert(e);
+        }
+        for (Entity* e : batch) {
+            if (!_pendingBatch.erase(e)) continue;  // left during an earlier hook
+            _entitiesDisposables[e] = std::make_unique<platform::CompositeDisposable>();
+            OnEntityRegistered(e);
+        }
+        container->EntityRegistered.Where([this](Entity* e) { return Suits(*e); })
+            .Subscribe([this](Entity* e) { Join(e); })
+            .AddTo(LifetimeDisposables());
+        container->EntityUnregistered.Where([this](Entity* e) { return Suits(*e); })
+            .Subscribe([this](Entity* e) { Leave(e); })
+            .AddTo(LifetimeDisposables());
+        container->EntityRegistrationUpdated
+            .Subscribe([this](Entity* e) {
+                if (Suits(*e)) Join(e);
+                else if (_affectedEntities.Contains(e)) Leave(e);
+            })
+            .AddTo(LifetimeDisposables());
+    }
+    _initialized.SetValue(true);
+}
+
+void OnEntitySystem::Join(Entity* entity) {
+    if (_affectedEntities.Contains(entity) || _entitiesDisposables.count(entity)) return;
+    _entitiesDisposables[entity] = std::make_unique<platform::CompositeDisposable>();
+    OnEntityRegistered(entity);
+    EntitiesContainer* container = _entitiesContainer.get();
+    if (!container || !container->RegisteredEntities().count(entity)) {
+        // The join hook made the entity leave (its leave found it not yet joined): finish the
+        // leave now instead of keeping an unregistered entity.
+        _affectedEntities.Insert(entity);
+        Leave(entity);
+        return;
+    }
+    _affectedEntities.Insert(entity);
+}
+
+void OnEntitySystem::Leave(Entity* entity) {
+    if (!_affectedEntities.Erase(entity)) return;
+    // Not yet handed to the join hook in the initial batch: it simply never joins.
+    if (_pendingBatch.erase(entity)) return;
+    auto it = _entitiesDisposables.find(entity);
+    if (it != _entitiesDisposables.end()) {
+        auto composite = std::move(it->second);
+        _entitiesDisposables.erase(it);
+        composite->Dispose();
+    }
+    OnEntityUnregistered(entity);
+}
+
+void OnEntitySystem::OnDisabled() {
+    BaseSystem::OnDisabled();
+    auto disposables = std::move(_entitiesDisposables);
+    _entitiesDisposables.clear();
+    for (auto& [e, c] : disposables) c->Dispose();
+    _affectedEntities.Clear();
+    _pendingBatch.clear();
+}
+
+}  // namespace Zonder::Core

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ecs/entity_system.h"
+#include "ecs/systems_container.h"
+#include "platform/testing/harness.h"
+
+using namespace Zonder::Core;
+using platform::testing::Harness;
+using V = std::vector<std::string>;
+
+namespace {
+std::vector<std::string>* g_log = nullptr;
+void Note(const std::string& s) {
+    if (g_log) g_log->push_back(s + "@" + std::to_string(platform::Time::FrameCount()));
+}
+
+class CA : public EntityComponent<CA> {
+    PLATFORM_TYPE(CA, EntityComponent<CA>, "Tests.Sys.CA")
+};
+class CB : public EntityComponent<CB> {
+    PLATFORM_TYPE(CB, EntityComponent<CB>, "Tests.Sys.CB")
+};
+class CC : public EntityComponent<CC> {
+    PLATFORM_TYPE(CC, EntityComponent<CC>, "Tests.Sys.CC")
+};
+
+// A plain system whose enable hook waits `waitSeconds` (0: completes at once).
+class Plain : public BaseSystem {
+    PLATFORM_TYPE_DESCRIBED(Plain, BaseSystem, "Tests.Sys.Plain", [](platform::TypeInfo& t) {
+        t.AddAttribute<SystemTags>(std::initializer_list<std::string>{"A"});
+        t.AddAttribute<SystemTags>(std::initializer_list<std::string>{"A", "B"});
+        t.AddAttribute<SystemExecutionOrder>(-70);
+    })
+public:
+    static inline double waitSeconds = 0;
+    int updates = 0;
+    bool lifetimeEmptyAtDisable = false;
+
+protected:
+    platform::Task<> OnSystemEnable() override {
+        Note("enable");
+        platform::Observables::EveryFrame().Subscribe([] {}).AddTo(LifetimeDisposables());
+        if (waitSeconds > 0) co_await platform::Delay(waitSeconds);
+        Note("enabled");
+    }
+    void OnSystemDisable() override {
+        lifetimeEmptyAtDisable = LifetimeDisposables().Count() == 0;
+        Note("disable");
+    }
+    void OnSystemUpdate() override { ++updates; }
+};
+
+class Needy : public BaseSystem {
+    PLATFORM_TYPE_DESCRIBED(Needy, BaseSystem, "Tests.Sys.Needy", [](platform::TypeInfo& t) {
+        t.AddAttribute<RequireAnotherSystems>(std::initializer_list<const platform::TypeInfo*>{&Plain::StaticType()});
+    })
+};
+
+class Filtered : public OnEntitySystem {
+    PLATFORM_TYPE_DESCRIBED(Filtered, OnEntitySystem, "Tests.Sys.Filtered", [](platform::TypeInfo& t) {
+        t.AddAttribute<OnEntitiesWithComponents>(
+            std::initializer_list<const platform::TypeInfo*>{&CA::StaticType(), &CB::StaticType()});
+        t.AddAttribute<OnEntitiesWithoutComponents>(std::initializer_list<const platform::TypeInfo*>{&CC::StaticType()});
+    })
+public:
+    std::vector<platform::Disposable> tied;
+
+protected:
+    void OnEntityRegistered(Entity* e) override {
+        Note("join " + e->Owner().Name());
+        auto d = platform::Disposable::Create([name = e->Owner().Name()] { Note("disposed " + name); });
+        AddToEntityDisposable(e, d);
+    }
+    void OnEntityUnregistered(Entity* e) override { Note("leave " + e->Owner().Name()); }
+};
+
+class OnA : public OnComponentSystem<CA> {
+    PLATFORM_TYPE(OnA, OnComponentSystem<CA>, "Tests.Sys.OnA")
+public:
+    static inline double waitSeconds = 0;
+    std::size_t countAtRegister = 99;
+
+protected:
+    platform::Task<> OnSystemEnable() override {
+        if (waitSeconds > 0) co_await platform::Delay(waitSeconds);
+        Note("A enabled");
+    }
+    void OnComponentRegistered(CA* c) override {
+        countAtRegister = AffectedComponents().Count();
+        Note("A+ " + c->ObjectName() + " joined=" + std::to_string(AffectedEntities().Count()));
+    }
+    void OnComponentUnregistered(CA* c) override { Note("A- " + c->ObjectName()); }
+    void OnSystemDisable() override { Note("A off, components=" + std::to_string(AffectedComponents().Count())); }
+};
+
+// Declares an engine callback: reported by the declared-method check.
+class Rude : public BaseSystem {
+    PLATFORM_TYPE(Rude, BaseSystem, "Tests.Sys.Rude")
+public:
+    void OnFirstFrame() override { BaseSystem::OnFirstFrame(); }
+};
+
+struct Fixture : ::testing::Test {
+    std::vector<std::string> log;
+    Harness h;
+    Fixture() {
+        g_log = &log;
+        Plain::waitSeconds = 0;
+        OnA::waitSeconds = 0;
+    }
+    ~Fixture() override { g_log = nullptr; }
+    template <class T>
+    T* AddSystem(const std::string& name = "systems") {
+        return h.Make(name).AddComponent<T>();
+    }
+    platform::SceneObject& MakeEntity(const std::string& name, bool a, bool b, bool c) {
+        auto& o = h.Make(name);
+        if (a) o.AddComponent<CA>();
+        if (b) o.AddComponent<CB>();
+        if (c) o.AddComponent<CC>();
+        return o;
+    }
+};
+}  // namespace
+
+TEST_F(Fixture, ImmediateEnableInitializesInsideTheEnablingCall) {
+    auto* s = AddSystem<Plain>();
+    EXPECT_TRUE(s->IsInitialized());
+    EXPECT_EQ(s->Tags(), (V{"A", "B"}));
+    EXPECT_EQ(Plain::StaticType().GetAttribute<SystemExecutionOrder>()->ExecutionOrder, 150);
+    EXPECT_EQ(SystemExecutionOrder(70).ExecutionOrder, 250);
+    h.Step(2);
+    EXPECT_EQ(s->updates, 2);
+    s->SetEnabled(false);
+    EXPECT_TRUE(s->lifetimeEmptyAtDisable);
+    EXPECT_TRUE(s->IsInitialized()) << "disabling keeps Initialized";
+    h.Step();
+    EXPECT_EQ(s->updates, 2);
+}
+
+TEST_F(Fixture, WaitingEnableGetsNoHooksAndAbandonedInitializationIsLoggedOnce) {
+    Plain::waitSeconds = 2.0;
+    auto* s = AddSystem<Plain>();
+    EXPECT_FALSE(s->IsInitialized());
+    h.StepSeconds(1.0);
+    EXPECT_EQ(s->updates, 0);
+    s->SetEnabled(false);
+    h.StepSeconds(1.5);
+    EXPECT_FALSE(s->IsInitialized());
+    EXPECT_EQ(h.log().Count(platform::LogType::Exception), 1u);
+    EXPECT_EQ(log, (V{"enable@0", "disable@60", "enabled@120"}));
+    // Re-enabling starts a fresh initialization.
+    log.clear();
+    s->SetEnabled(true);
+    h.StepSeconds(2.1);
+    EXPECT_TRUE(s->IsInitialized());
+    EXPECT_GT(s->updates, 0);
+}
+
+TEST_F(Fixture, DependencyCheckAndDeclaredMethods) {
+    auto* plain = AddSystem<Plain>();
+    plain->SetEnabled(false);
+    AddSystem<Needy>("needy");
+    h.Step();
+    AddSystem<Rude>("rude");
+    auto errors = h.log().Texts(platform::LogType::Error);
+    const std::string missing =
+        "<b>[Needy]:</b> Missing required system! EntitySystem = Tests.Sys.Needy; requiredSystem = Tests.Sys.Plain";
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), missing), 2) << "after initialization and in the first frame";
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        "<b>[Rude]:</b> Prohibited method declared! System = Tests.Sys.Rude; methodName = OnFirstFrame"),
+              errors.end());
+}
+
+TEST_F(Fixture, FilterJoinsAndLeavesInTheLateFrameStep) {
+    AddSystem<Filtered>();
+    auto& e = MakeEntity("e", true, true, true);
+    auto& f = MakeEntity("f", true, true, false);
+    auto& g = MakeEntity("g", true, false, false);
+    (void)g;
+    h.Step();
+    EXPECT_EQ(log, (V{"join f@1"}));
+    log.clear();
+    Entity* ee = e.GetComponent<Entity>();
+    ee->DisableComponent<CC>();
+    h.Step();
+    EXPECT_EQ(log, (V{"join e@2"}));
+    log.clear();
+    ee->EnableComponent<CC>();
+    EXPECT_TRUE(log.empty()) << "only flags are set";
+    h.Step();
+    EXPECT_EQ(log, (V{"disposed e@3", "leave e@3"}));
+    log.clear();
+    // A required component cycled within one frame: no leave.
+    f.GetComponent<CA>()->Disable();
+    f.GetComponent<CA>()->Enable();
+    h.Step();
+    EXPECT_TRUE(log.empty());
+    // Destroying leaves at once, inside the disabling.
+    platform::Object::Destroy(&f);
+    h.Step();
+    EXPECT_EQ(log, (V{"disposed f@5", "leave f@5"}));
+}
+
+TEST_F(Fixture, ComponentSystemHookOrder) {
+    MakeEntity("x", true, false, false);
+    h.Step();
+    OnA::waitSeconds = 0.5;
+    auto* sys = AddSystem<OnA>();
+    h.StepSeconds(0.6);
+    EXPECT_EQ(log, (V{"A enabled@31", "A+ x joined=1@31"})) << "the batch runs after the enable hook";
+    EXPECT_EQ(sys->countAtRegister, 0u) << "not yet in AffectedComponents during its hook";
+    log.clear();
+    MakeEntity("y", true, false, false);
+    h.Step();
+    EXPECT_EQ(log, (V{"A+ y joined=1@38"}));
+    log.clear();
+    sys->SetEnabled(false);
+    EXPECT_EQ(log, (V{"A off, components=0@38"})) << "no unregister hooks on disabling";
+}
+
+TEST_F(Fixture, AddToEntityDisposableForAnEntityThatNeverJoinedDisposesAtOnce) {
+    auto* sys = AddSystem<Filtered>();
+    auto& o = MakeEntity("lonely", true, false, false);
+    h.Step();
+    bool disposed = false;
+    auto d = platform::Disposable::Create([&] { disposed = true; });
+    SystemsEntityDisposableExtension::AddToEntityDisposable(d, sys, o.GetComponent<Entity>());
+    EXPECT_TRUE(disposed);
+    EXPECT_THROW(SystemsEntityDisposableExtension::AddToEntityDisposable(d, nullptr, o.GetComponent<Entity>()),
+                 std::invalid_argument);
+}
+
+TEST_F(Fixture, CatalogAwaitersAndSwitches) {
+    // Empty catalog: one tick, then done.
+    auto t1 = Systems::AllSystemsInitialization();
+    EXPECT_FALSE(t1.IsCompleted());
+    h.Step();
+    EXPECT_TRUE(t1.IsCompleted());
+
+    Plain::waitSeconds = 1.0;
+    auto* plain = AddSystem<Plain>("p");
+    auto* needy = AddSystem<Needy>("n");
+    auto all = Systems::AllSystemsInitialization();
+    auto tagged = Systems::SystemsWithTagInitialization("B");
+    EXPECT_FALSE(all.IsCompleted());
+    h.StepSeconds(1.1);
+    EXPECT_TRUE(all.IsCompleted());
+    EXPECT_TRUE(tagged.IsCompleted());
+    // Initialized systems switched off still count as initialized: no frame needed.
+    Systems::DisableAllRegisteredSystems();
+    EXPECT_FALSE(plain->Enabled());
+    EXPECT_TRUE(Systems::AllSystemsInitialization().IsCompleted());
+    auto* catalog = SystemsContainer::Instance();
+    EXPECT_TRUE(catalog->CheckIfSystemCataloged(Plain::StaticType()));
+    EXPECT_FALSE(catalog->CheckIfSystemEnabled(Plain::StaticType()));
+    Systems::EnableSystemsWithTag("B");
+    EXPECT_TRUE(plain->Enabled());
+    EXPECT_FALSE(needy->Enabled());
+    EXPECT_FALSE(plain->IsInitialized()) << "a new initialization began";
+    auto one = Systems::SystemInitialization<Plain>();
+    h.StepSeconds(1.1);
+    EXPECT_TRUE(one.IsCompleted());
+    auto missing = Systems::SystemInitialization<Filtered>();
+    h.Step();
+    EXPECT_TRUE(missing.IsCompleted());
+    EXPECT_TRUE(h.log().Contains("System Tests.Sys.Filtered is not cataloged."));
+}
+
+TEST_F(Fixture, DuplicateSystemsAndDestroyedWaits) {
+    auto* first = AddSystem<Plain>("first");
+    auto* second = AddSystem<Plain>("second");
+    EXPECT_TRUE(h.log().Contains(
+        "[SystemsContainer]: Couldn't add system to catalog Tests.Sys.Plain -> second! Another instance of this system is "
+        "already added."));
+    platform::Object::Destroy(second);
+    h.Step();
+    EXPECT_EQ(SystemsContainer::Instance()->Find(Plain::StaticType()), first) << "the uncataloged copy takes nothing";
+
+    Plain::waitSeconds = 5;
+    platform::Object::Destroy(first);
+    h.Step();
+    auto* slow = AddSystem<Plain>("slow");
+    auto wait = Systems::AllSystemsInitialization();
+    platform::Object::Destroy(slow);
+    h.Step();
+    EXPECT_TRUE(wait.IsCompletedSuccessfully()) << "a destroyed system counts as settled";
+    EXPECT_TRUE(h.log().ContainsSubstring("was destroyed before its initialization finished"));
+}
+
+TEST_F(Fixture, AutomaticSystemsAfterTheFirstScene) {
+    // The registry walk is what start-up uses; with a scene-placed instance it says so.
+    h.engine().LoadScene("First", [](platform::Scene& s) { s.CreateObject("placed").AddComponent<Plain>(); });
+    auto* catalog = SystemsContainer::Instance();
+    ASSERT_NE(catalog, nullptr);
+    EXPECT_TRUE(catalog->CheckIfSystemCataloged(Plain::StaticType()));
+}

@@ -21,6 +21,7 @@
 #include "platform/render/graphics_device.h"
 #include "platform/render/quality.h"
 #include "platform/render/render_system.h"
+#include "platform/ui/canvas.h"
 #include "runner.h"
 
 namespace fs = std::filesystem;
@@ -123,7 +124,10 @@ bool PumpEvents(SDL_Window* window) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     SDL_GL_GetDrawableSize(window, &dw, &dh);
-                    if (dw > 0 && dh > 0) platform::GraphicsDevice::Require().Resize(dw, dh);
+                    if (dw > 0 && dh > 0) {
+                        platform::GraphicsDevice::Require().Resize(dw, dh);
+                        platform::UiScreen::Set({dw, dh});
+                    }
                 }
                 break;
             default:
@@ -207,6 +211,7 @@ int Run(const Options& opt) {
         clock = std::make_unique<platform::VirtualClock>(1.0 / 60.0);
     }
     auto& device = platform::GraphicsDevice::Require();
+    platform::UiScreen::Set({device.Width(), device.Height()});
     std::printf("quillet: %s %dx%d, %s (%s)\n", window ? "window" : "headless", device.Width(),
                 device.Height(), device.Version().c_str(), device.Renderer().c_str());
 

@@ -14,7 +14,9 @@
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture.h"
+#include "platform/render/ui_draw.h"
 #include "platform/render/ui_painter.h"
+#include "platform/ui/draw_list.h"
 
 namespace platform {
 
@@ -162,6 +164,8 @@ RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {
     render_hook_ = engine_.AddHook(Phase::Render, 0, [this] { OnRender(); });
     capture_hook_ =
         engine_.AddHook(Phase::EndOfFrame, 100, [] { ScreenCapture::ProcessPending(); });
+    // The overlay canvases of the loaded scenes, drawn over every camera.
+    AddOverlay(0, [this](UiPainter& p) { PaintUiDrawList(BuildUiDrawList(&engine_), p); });
 }
 
 RenderSystem::~RenderSystem() {
@@ -331,7 +335,6 @@ void RenderSystem::RenderCamera(Camera& cam) {
 }
 
 void RenderSystem::RenderOverlays() {
-    if (overlays_.empty()) return;
     auto& device = GraphicsDevice::Require();
     device.BindBackBuffer();
     painter_->Begin(device.Width(), device.Height());

@@ -31,7 +31,8 @@ public:
     // The system of the current engine; null when none.
     static RenderSystem* Current();
 
-    // Screen-space painters drawn after all cameras, lower order first (canvases).
+    // Screen-space painters drawn after all cameras, lower order first. The canvas UI's draw list
+    // is one of them, at order 0.
     using OverlayId = std::uint64_t;
     OverlayId AddOverlay(int order, std::function<void(UiPainter&)> paint);
     void RemoveOverlay(OverlayId id);

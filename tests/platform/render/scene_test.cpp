@@ -7,6 +7,7 @@
 #include "platform/render/ui_draw.h"
 #include "platform/render/ui_painter.h"
 #include "platform/ui/draw_list.h"
+#include "platform/ui_test_util.h"
 #include "render_fixture.h"
 
 namespace render_test {
@@ -434,6 +435,32 @@ TEST_F(RenderTest, UiDrawListQuadsAndTextAreDrawnInOrder) {
     Frame();
     EXPECT_TRUE(Near(At(4, 4), {0, 0, 255, 255})) << At(4, 4);
     EXPECT_TRUE(Near(Centre(), {128, 128, 255, 255}, 2)) << Centre();
+}
+
+}  // namespace render_test
+
+namespace render_test {
+
+TEST_F(RenderTest, OverlayCanvasesOfTheSceneAreDrawnOverTheCameras) {
+    MakeCamera({0, 0, -5}, {0, 0, 1, 1});
+    auto& canvas = uitest::MakeCanvas(h);
+    UiScreen::Set({kW, kH});
+    canvas.FitToScreen();
+    auto& img = uitest::MakeImage(canvas.Owner(), "Box", {16, 16}, {32, 32});
+    img.SetColor({1, 0, 0, 1});
+    auto& label = uitest::MakeRect(canvas.Owner(), "Label", {0, 0}, {64, 16});
+    auto* text = label.Owner().AddComponent<Text>();
+    text->SetColor({1, 1, 1, 1});
+    text->SetText("<b>Hi</b>");
+    text->SetFontSize(14);
+    Frame();
+    EXPECT_TRUE(Near(Centre(), {255, 0, 0, 255})) << Centre();
+    EXPECT_TRUE(Near(At(60, 60), {0, 0, 255, 255})) << "outside the image, the camera's picture";
+    int white = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 64; ++x) white += At(x, y).g > 200;
+    EXPECT_GT(white, 5) << "the label's glyphs";
+    UiScreen::Set({1080, 1920});
 }
 
 }  // namespace render_test

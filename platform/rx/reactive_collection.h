@@ -34,6 +34,8 @@ public:
     explicit ReactiveCollection(std::vector<T> items) : items_(std::move(items)) {}
     ReactiveCollection(const ReactiveCollection&) = delete;
     ReactiveCollection& operator=(const ReactiveCollection&) = delete;
+    ReactiveCollection(ReactiveCollection&&) noexcept = default;
+    ReactiveCollection& operator=(ReactiveCollection&&) noexcept = default;
 
     std::size_t Count() const { return items_.size(); }
     const T& operator[](std::size_t i) const { return At(i); }

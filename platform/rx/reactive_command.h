@@ -14,6 +14,16 @@ public:
     ~ReactiveCommand() { list_->Close(); }
     ReactiveCommand(const ReactiveCommand&) = delete;
     ReactiveCommand& operator=(const ReactiveCommand&) = delete;
+    // Subscribers go with the state; the moved-from command starts afresh.
+    ReactiveCommand(ReactiveCommand&& o) noexcept
+        : list_(std::exchange(o.list_, rx_detail::MakeRc<rx_detail::ObserverList<T>>())) {}
+    ReactiveCommand& operator=(ReactiveCommand&& o) noexcept {
+        if (this != &o) {
+            list_->Close();
+            list_ = std::exchange(o.list_, rx_detail::MakeRc<rx_detail::ObserverList<T>>());
+        }
+        return *this;
+    }
 
     void Execute(const T& v) const { list_->Publish(v); }
     void Execute() const requires std::is_same_v<T, Unit> { list_->Publish(Unit{}); }
@@ -24,6 +34,7 @@ public:
         auto l = list_;
         return Observable<T>([l](Observer<T> o) { return l->Add(std::move(o)); });
     }
+    operator Observable<T>() const { return AsObservable(); }
 
 private:
     rx_detail::Rc<rx_detail::ObserverList<T>> list_;

@@ -60,6 +60,16 @@ public:
     ~ReactiveProperty() { state_->Close(); }
     ReactiveProperty(const ReactiveProperty&) = delete;
     ReactiveProperty& operator=(const ReactiveProperty&) = delete;
+    // Value, subscribers and views go with the state; the moved-from property starts empty.
+    ReactiveProperty(ReactiveProperty&& o) noexcept
+        : state_(std::exchange(o.state_, rx_detail::MakeRc<rx_detail::PropertyState<T>>())) {}
+    ReactiveProperty& operator=(ReactiveProperty&& o) noexcept {
+        if (this != &o) {
+            state_->Close();
+            state_ = std::exchange(o.state_, rx_detail::MakeRc<rx_detail::PropertyState<T>>());
+        }
+        return *this;
+    }
 
     // The current value; a default value while the property is empty.
     const T& Value() const { return state_->Get(); }
@@ -79,6 +89,7 @@ public:
     }
     ReadOnlyReactiveProperty<T> AsReadOnly() const;
     operator ReadOnlyReactiveProperty<T>() const;
+    operator Observable<T>() const { return AsObservable(); }
 
 private:
     friend class ReadOnlyReactiveProperty<T>;
@@ -101,6 +112,7 @@ public:
         auto s = state_;
         return Observable<T>([s](Observer<T> o) { return s->Subscribe(std::move(o)); });
     }
+    operator Observable<T>() const { return AsObservable(); }
 
 private:
     friend class ReactiveProperty<T>;

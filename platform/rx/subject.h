@@ -14,6 +14,16 @@ public:
     ~Subject() { list_->Close(); }
     Subject(const Subject&) = delete;
     Subject& operator=(const Subject&) = delete;
+    // Observers go with the state; the moved-from subject starts afresh.
+    Subject(Subject&& o) noexcept
+        : list_(std::exchange(o.list_, rx_detail::MakeRc<rx_detail::ObserverList<T>>())) {}
+    Subject& operator=(Subject&& o) noexcept {
+        if (this != &o) {
+            list_->Close();
+            list_ = std::exchange(o.list_, rx_detail::MakeRc<rx_detail::ObserverList<T>>());
+        }
+        return *this;
+    }
 
     void OnNext(const T& v) const { list_->Publish(v); }
     void OnError(std::exception_ptr e) const { list_->Fail(std::move(e)); }
@@ -25,6 +35,7 @@ public:
         auto l = list_;
         return Observable<T>([l](Observer<T> o) { return l->Add(std::move(o)); });
     }
+    operator Observable<T>() const { return AsObservable(); }
 
 private:
     rx_detail::Rc<rx_detail::ObserverList<T>> list_;

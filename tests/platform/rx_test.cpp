@@ -304,6 +304,27 @@ TEST_F(RxTest, TimersNeverFireInTheFrameThatStartedThem) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(RxTest, IntervalTicksUntilDisposed) {
+    std::vector<std::int64_t> ticks;
+    Disposable d = Observables::Interval(TimeSpan::FromSeconds(0.5)).Subscribe([&](std::int64_t i) {
+        ticks.push_back(i);
+    });
+    h.Step(4);  // quarter-second frames: ticks at frames 2 and 4
+    d.Dispose();
+    h.Step(4);
+    EXPECT_EQ(ticks, (std::vector<std::int64_t>{0, 1}));
+}
+
+TEST_F(RxTest, MovedPropertiesKeepTheirSubscribers) {
+    std::vector<ReactiveProperty<int>> props;
+    props.emplace_back(1);
+    int heard = 0;
+    props[0].Subscribe([&](int) { ++heard; });
+    for (int i = 0; i < 8; ++i) props.emplace_back(i);  // reallocates, moving the first
+    props[0].SetValue(5);
+    EXPECT_EQ(heard, 2);
+}
+
 TEST_F(RxTest, TimerStartedInsideAFrameWaitsForALaterOne) {
     std::vector<std::int64_t> fired;
     Disposable every = Observables::EveryFrame().Subscribe([&](std::int64_t f) {

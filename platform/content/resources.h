@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/async/task.h"
 #include "platform/content/document.h"
 #include "platform/loop/engine.h"
 
@@ -37,6 +38,13 @@ public:
         });
     }
     static void LoadAsyncRaw(const std::string& path, std::function<void(Object*)> done);
+    // The awaitable form: `T* t = co_await Resources::LoadAsync<T>(path);`
+    template <class T>
+    static Task<T*> LoadAsync(const std::string& path) {
+        TaskCompletionSource<T*> src;
+        LoadAsync<T>(path, [src](T* t) { src.TrySetResult(t); });
+        return src.GetTask();
+    }
 
     // The path a cached asset was loaded from (for a component: that of the template holding it).
     static std::optional<std::string> PathOf(const Object& asset);

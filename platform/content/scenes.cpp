@@ -66,4 +66,15 @@ void Scenes::LoadAsync(const std::string& name, bool single, Done done) {
     });
 }
 
+Task<Scene*> Scenes::LoadAsync(const std::string& name, bool single) {
+    TaskCompletionSource<Scene*> src;
+    LoadAsync(name, single, [src](Scene* s, std::exception_ptr error) {
+        if (error)
+            src.TrySetException(error);
+        else
+            src.TrySetResult(s);
+    });
+    return src.GetTask();
+}
+
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/async/task.h"
 #include "platform/content/document.h"
 #include "platform/loop/engine.h"
 
@@ -21,6 +22,8 @@ public:
     static Scene& Load(const std::string& name, bool single = true);
     // Starts on a later frame, while the loop keeps running; `done` gets the scene, or the error.
     static void LoadAsync(const std::string& name, bool single, Done done);
+    // The awaitable form; a failed load rethrows its error in the awaiter.
+    static Task<Scene*> LoadAsync(const std::string& name, bool single = true);
 
     // A scene built by code under a name; it takes precedence over a document of that name.
     static void Register(const std::string& name, std::function<void(Scene&)> build);

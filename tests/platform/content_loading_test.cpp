@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/async/task.h"
 #include "platform/content/curve_asset.h"
 #include "platform/content/resources.h"
 #include "platform/content/scenes.h"
@@ -239,4 +240,36 @@ TEST(ShippedAssets, SampleSceneLoadsWithItsPoolAndCurve) {
     EXPECT_EQ(ease->curve.Evaluate(1.0f), 1.0f);
     EXPECT_EQ(h.log().Count(LogType::Error), 0u);
     Resources::UnloadAll();
+}
+
+namespace {
+Task<> LoadThenSwitch(std::vector<std::string>& log) {
+    CurveAsset* ease = co_await Resources::LoadAsync<CurveAsset>("Ease");
+    log.push_back("ease " + std::to_string(ease != nullptr) + "@" +
+                  std::to_string(Time::FrameCount()));
+    SceneObject* wrong = co_await Resources::LoadAsync<SceneObject>("Ease");
+    log.push_back("wrong type " + std::to_string(wrong != nullptr));
+    Scene* next = co_await Scenes::LoadAsync("Next");
+    log.push_back("scene " + next->Name() + "@" + std::to_string(Time::FrameCount()));
+    try {
+        co_await Scenes::LoadAsync("Broken");
+    } catch (const ContentError& e) {
+        log.push_back(std::string("broken: ") + e.what());
+    }
+}
+}  // namespace
+
+TEST_F(LoadingTest, AwaitableLoadsResumeOnLaterFramesAndCarryErrors) {
+    Put("Ease", kEase);
+    Put("Scenes/Next", R"({"objects": [{"name": "Fresh"}]})");
+    Put("Scenes/Broken", R"({"objects": [{"name": "X", "layer": "Lava"}]})");
+    std::vector<std::string> log;
+    Task<> t = LoadThenSwitch(log);
+    EXPECT_TRUE(log.empty());
+    h.Step(5);
+    EXPECT_TRUE(t.IsCompleted());
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "ease 1@1", "wrong type 0", "scene Next@3",
+                       "broken: Scenes/Broken.json: X: layer: unknown layer \"Lava\""}));
+    t.Result();
 }

@@ -8,6 +8,7 @@
 #include "platform/async/awaitables.h"
 #include "platform/loop/engine.h"
 #include "platform/routines/routine.h"
+#include "platform/routines/routine_task.h"
 #include "platform/testing/harness.h"
 
 using namespace platform;
@@ -78,6 +79,12 @@ Routine Steps(Events& out, std::string tag, int n) {
         co_yield WaitForNextFrame{};
     }
     out.push_back(tag + ".end");
+}
+
+Task<bool> AwaitEnd(RoutineHandle h, Events& ev) {
+    bool finished = co_await RoutineEnd(h);
+    ev.push_back("awaited@" + Now());
+    co_return finished;
 }
 
 class Operation : public AwaitableOperation {
@@ -412,4 +419,24 @@ TEST_F(RoutinesTest, TimedCallsByName) {
         h.log().ContainsSubstring("Cannot invoke \"Nope\": no such method on Tests.RoutineHost"));
     EXPECT_FALSE(fresh->IsInvoking());
     EXPECT_THROW(fresh->InvokeRepeating("Ping", 0, 0), std::invalid_argument);
+}
+
+TEST_F(RoutinesTest, TasksAwaitARoutinesEnd) {
+    RoutineHandle r = host->StartRoutine(Steps(ev, "r", 2));
+    auto waiter = [&](RoutineHandle h) { return AwaitEnd(h, ev); };
+    Task<bool> t = waiter(r);
+    EXPECT_FALSE(t.IsCompleted());
+    h.Step(2);
+    ASSERT_TRUE(t.IsCompleted());
+    EXPECT_TRUE(t.Result());
+    EXPECT_EQ(ev, (Events{"r0", "r1", "r.end", "awaited@2:timers"}));
+
+    RoutineHandle stopped = host->StartRoutine(Steps(ev, "s", 5));
+    Task<bool> s = waiter(stopped);
+    obj->SetActive(false);
+    ASSERT_TRUE(s.IsCompleted());
+    EXPECT_FALSE(s.Result());
+    // Already ended or empty: complete at once.
+    EXPECT_TRUE(waiter(r).IsCompleted());
+    EXPECT_FALSE(waiter(RoutineHandle{}).Result());
 }

@@ -2,6 +2,7 @@
 // Navigation agents, moved by a Detour crowd once per frame (Timers phase, hook 100). Paths are
 // computed when the destination is set, so the remaining distance is right at once. Agents halt
 // at off-mesh links when they do not cross them themselves, until CompleteOffMeshLink.
+// Agents do not avoid or push each other.
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -413,7 +413,9 @@ void NavWorld::ApplyParams(NavMeshAgent& a) {
     p.height = a.height_;
     p.maxAcceleration = a.acceleration_;
     p.maxSpeed = a.speed_;
-    p.collisionQueryRange = a.radius_ * 12.0f;
+    // Agents pass through each other: with no neighbours in range the crowd neither avoids nor
+    // pushes, so a standing agent is never shoved off its spot by others walking at it.
+    p.collisionQueryRange = 0.0f;
     p.pathOptimizationRange = a.radius_ * 30.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     p.obstacleAvoidanceType = 0;

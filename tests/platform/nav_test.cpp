@@ -214,3 +214,14 @@ TEST(NavSurfaceTest, NoSurfaceOrNoSourcesMeansNoMesh) {
     h.Step(2);
     EXPECT_FALSE(agent->SetDestination({1, 0, 1}));
 }
+
+TEST_F(NavTest, AgentsWalkingAtAStandingAgentDoNotShoveIt) {
+    auto& player = Agent({2, 0, 0});
+    h.Step();
+    glm::vec3 spot = player.GetTransform().Position();
+    auto& enemy = Agent({-3, 0, 0});
+    enemy.SetDestination(spot);
+    h.Step(150);
+    EXPECT_LT(glm::distance(player.GetTransform().Position(), spot), 1e-3f);
+    EXPECT_LT(Flat(enemy.GetTransform().Position(), spot), 0.1f);
+}

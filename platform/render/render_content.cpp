@@ -200,6 +200,12 @@ PLATFORM_FIELDS(platform::SkinnedMeshRenderer, f) {
     f.Field("blendShapeWeights", &platform::SkinnedMeshRenderer::weights_);
 }
 
+PLATFORM_FIELDS(platform::ParticleSystemRenderer, f) {
+    f.Field("size", &platform::ParticleSystemRenderer::size);
+    f.Field("color", &platform::ParticleSystemRenderer::color);
+}
+
+PLATFORM_REGISTER_TYPE(platform::ParticleSystemRenderer)
 PLATFORM_REGISTER_TYPE(platform::MaterialAsset)
 PLATFORM_REGISTER_TYPE(platform::EnvironmentSettings)
 PLATFORM_REGISTER_TYPE(platform::Camera)

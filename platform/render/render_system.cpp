@@ -279,11 +279,12 @@ void RenderSystem::RenderCamera(Camera& cam) {
     if (auto* e = Engine::Current())
         for (auto* r : e->FindObjectsOfType<Renderer>()) {
             if (!r->IsVisible() || !(mask & (1u << (r->Owner().Layer() & 31)))) continue;
+            r->PrepareForCamera(cam);
             Mesh* mesh = r->DrawMesh();
             if (!mesh || r->SharedMaterials().empty()) continue;
             Mesh::Gpu* gpu = r->DrawBuffers();
             if (!gpu || gpu->ranges.empty()) continue;
-            glm::mat4 model = r->GetTransform().LocalToWorldMatrix();
+            glm::mat4 model = r->ModelMatrix();
             glm::vec3 centre = glm::vec3(model * glm::vec4(mesh->GetBounds().center, 1));
             float dist = glm::length(centre - g_frame.cameraPos);
             const auto& mats = r->SharedMaterials();

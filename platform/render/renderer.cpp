@@ -1,12 +1,17 @@
 #include "platform/render/renderer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "platform/anim/particle_system.h"
 #include "platform/object/scene_object.h"
+#include "platform/render/camera.h"
 
 namespace platform {
 
 Renderer::~Renderer() = default;
+
+glm::mat4 Renderer::ModelMatrix() const { return GetTransform().LocalToWorldMatrix(); }
 
 bool Renderer::IsVisible() const { return enabled_ && OwnerPtr() && Owner().ActiveInHierarchy(); }
 
@@ -98,6 +103,56 @@ Mesh::Gpu* SkinnedMeshRenderer::DrawBuffers() {
         dirty_ = false;
     }
     return &gpu_;
+}
+
+ParticleSystemRenderer::ParticleSystemRenderer() {
+    static const std::shared_ptr<Material> fade = [] {
+        auto m = Material::Create(Shader::Find("Unlit"), "Default particle");
+        m->SetInt("_SrcBlend", 5);
+        m->SetInt("_DstBlend", 10);
+        m->SetInt("_ZWrite", 0);
+        m->SetInt("_Cull", 0);
+        m->EnableKeyword("_ALPHABLEND_ON");
+        m->SetRenderQueue(3000);
+        return m;
+    }();
+    shared_ = {fade};
+}
+
+void ParticleSystemRenderer::PrepareForCamera(const Camera& camera) {
+    auto* ps = OwnerPtr() ? Owner().GetComponent<ParticleSystem>() : nullptr;
+    empty_ = !ps || ps->ParticleCount() == 0;
+    if (empty_) return;
+    if (!mesh_) mesh_ = Mesh::Create(ObjectName() + " particles");
+    const Transform& cam = camera.GetTransform();
+    glm::vec3 r = cam.Right() * (size * 0.5f), u = cam.Up() * (size * 0.5f), n = -cam.Forward();
+    std::vector<glm::vec3> pos, nrm;
+    std::vector<glm::vec2> uv;
+    std::vector<glm::vec4> col;
+    std::vector<std::uint32_t> idx;
+    for (const auto& p : ps->Particles()) {
+        auto base = static_cast<std::uint32_t>(pos.size());
+        // Corners wound so the quad faces the camera.
+        pos.insert(pos.end(), {p.position - r - u, p.position - r + u, p.position + r + u,
+                               p.position + r - u});
+        nrm.insert(nrm.end(), 4, n);
+        uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+        float life = p.lifetime > 0 ? 1.0f - std::min(p.age / p.lifetime, 1.0f) : 1.0f;
+        col.insert(col.end(), 4, glm::vec4(glm::vec3(color), color.a * life));
+        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    mesh_->SetVertices(std::move(pos));
+    mesh_->SetNormals(std::move(nrm));
+    mesh_->SetUV(std::move(uv));
+    mesh_->SetColors(std::move(col));
+    mesh_->SetTriangles(std::move(idx));
+}
+
+Mesh* ParticleSystemRenderer::DrawMesh() { return empty_ || !mesh_ ? nullptr : mesh_.get(); }
+
+Mesh::Gpu* ParticleSystemRenderer::DrawBuffers() {
+    Mesh* m = DrawMesh();
+    return m ? &m->Upload() : nullptr;
 }
 
 }  // namespace platform

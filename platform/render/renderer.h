@@ -12,6 +12,8 @@
 
 namespace platform {
 
+class Camera;
+
 class Renderer : public Component {
     PLATFORM_TYPE(Renderer, Component, "Platform.Renderer")
 public:
@@ -37,6 +39,10 @@ public:
     // The mesh to draw and its per-renderer GPU copy when it is deformed; null when none.
     virtual Mesh* DrawMesh() = 0;
     virtual Mesh::Gpu* DrawBuffers() = 0;
+    // Called before each camera draws the renderer (camera-facing geometry).
+    virtual void PrepareForCamera(const Camera&) {}
+    // Object to world; renderers whose geometry is already in world space answer identity.
+    virtual glm::mat4 ModelMatrix() const;
 
 protected:
     Renderer() = default;
@@ -91,6 +97,28 @@ private:
     std::uint64_t generation_ = 0;
     bool dirty_ = true;
     std::vector<glm::vec3> pos_, nrm_;
+};
+
+// Draws the particles of the ParticleSystem on its object as camera-facing quads that fade out
+// over their lifetime. Without materials of its own it uses an unlit alpha-blended one.
+class ParticleSystemRenderer : public Renderer {
+    PLATFORM_TYPE(ParticleSystemRenderer, Renderer, "Platform.ParticleSystemRenderer")
+public:
+    ParticleSystemRenderer();
+    ParticleSystemRenderer(const ParticleSystemRenderer& o)
+        : Renderer(o), size(o.size), color(o.color) {}
+
+    float size = 0.25f;
+    glm::vec4 color{1, 1, 1, 1};
+
+    void PrepareForCamera(const Camera& camera) override;
+    glm::mat4 ModelMatrix() const override { return glm::mat4(1); }
+    Mesh* DrawMesh() override;
+    Mesh::Gpu* DrawBuffers() override;
+
+private:
+    std::shared_ptr<Mesh> mesh_;
+    bool empty_ = true;
 };
 
 }  // namespace platform

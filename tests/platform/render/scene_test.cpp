@@ -464,3 +464,33 @@ TEST_F(RenderTest, OverlayCanvasesOfTheSceneAreDrawnOverTheCameras) {
 }
 
 }  // namespace render_test
+
+#include "platform/anim/particle_system.h"
+
+namespace render_test {
+
+TEST_F(RenderTest, ParticlesDrawAsCameraFacingQuadsThatFade) {
+    auto& cam = MakeCamera({0, 0, -5});
+    cam.GetTransform().SetEulerAngles({0, 30, 0});
+    cam.GetTransform().SetPosition(glm::vec3(0) - cam.GetTransform().Forward() * 5.0f);
+    auto& o = h.Make("Sparks");
+    auto* ps = o.AddComponent<ParticleSystem>();
+    ps->playOnAwake = false;
+    ps->startSpeed = 0;
+    ps->startLifetimeMin = ps->startLifetimeMax = 1;
+    auto* pr = o.AddComponent<ParticleSystemRenderer>();
+    pr->size = 2;
+    pr->color = {0, 1, 0, 1};
+    ps->Emit(1);
+    Frame();
+    EXPECT_NEAR(Centre().g, 255, 8)
+        << "seen from the side the quad still faces the camera " << Centre();
+    h.StepSeconds(0.5);
+    Grab();
+    EXPECT_NEAR(Centre().g, 128, 12) << "half its life gone: half alpha " << Centre();
+    h.StepSeconds(0.6);
+    Grab();
+    EXPECT_TRUE(Near(Centre(), {0, 0, 0, 255})) << "gone " << Centre();
+}
+
+}  // namespace render_test

@@ -436,6 +436,29 @@ public:
         return *this;
     }
 
+    // A field read and written through accessors, for values whose setters do more than store
+    // (`get(const T&)` answers something convertible to V, `set(T&, V)` applies it).
+    template <class V, class Get, class Set>
+    FieldBuilder& Property(std::string name, Get get, Set set) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.read = [get, set](void* self, const Json& j, ReadContext& cx) {
+            T& t = *static_cast<T*>(self);
+            V v = static_cast<V>(get(static_cast<const T&>(t)));
+            Codec<V>::Read(j, v, cx);
+            set(t, v);
+        };
+        f.write = [get](const void* self, WriteContext& wx) {
+            return Codec<V>::Write(static_cast<V>(get(*static_cast<const T*>(self))), wx);
+        };
+        for (auto& existing : list_.fields)
+            if (existing.name == f.name)
+                throw std::logic_error("field \"" + f.name + "\" of " + list_.typeName +
+                                       " is registered twice");
+        list_.fields.push_back(std::move(f));
+        return *this;
+    }
+
 private:
     FieldList& list_;
 };

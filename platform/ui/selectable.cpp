@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/log/log.h"
+#include "platform/loop/engine.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_state.h"
 
@@ -129,6 +131,19 @@ void Button::OnPointerClick(PointerEventData& data) {
 
 void Button::Press() {
     if (!IsActive() || !IsInteractable()) return;
+    for (const auto& call : std::vector<PersistentCall>(persistent_calls_)) {
+        Object* target = call.target.get();
+        const TypeInfo::Method* m = target ? target->GetType().FindMethod(call.method) : nullptr;
+        if (!m) {
+            Log::Error(
+                "Button '" + ObjectName() + "': the click listener " +
+                    (target ? target->GetType().FullName() + "." + call.method + " does not exist"
+                            : "target of \"" + call.method + "\" is missing"),
+                this);
+            continue;
+        }
+        Engine::Guard(target, [&] { (*m)(*target); });
+    }
     on_click_.Invoke();
     if (clicks_) clicks_->OnNext(Unit{});
 }

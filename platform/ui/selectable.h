@@ -5,6 +5,8 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/object/component.h"
 #include "platform/object/delegate.h"
@@ -102,13 +104,26 @@ private:
     bool pointer_down_ = false;
 };
 
+// An authored listener: a parameterless method, registered by name on the target's class.
+struct PersistentCall {
+    Ref<Object> target;
+    std::string method;
+};
+
 class Button : public Selectable, public IPointerClickHandler {
     PLATFORM_TYPE(Button, Selectable, "Platform.UI.Button")
 public:
     Button() = default;
-    Button(const Button& o) : Selectable(o), IPointerClickHandler(o) {}
+    Button(const Button& o)
+        : IEventSystemHandler(o),
+          Selectable(o),
+          IPointerClickHandler(o),
+          persistent_calls_(o.persistent_calls_) {}
 
     UiEvent<>& OnClick() { return on_click_; }
+    // Authored listeners, called before the listeners added in code. A target that is gone or
+    // lacks the method is reported and skipped.
+    std::vector<PersistentCall>& PersistentCalls() { return persistent_calls_; }
     // Every click that reaches the listeners.
     Observable<Unit> OnClickAsObservable();
 
@@ -117,6 +132,7 @@ public:
 
 private:
     void Press();
+    std::vector<PersistentCall> persistent_calls_;
     UiEvent<> on_click_;
     std::shared_ptr<Subject<Unit>> clicks_;
 };

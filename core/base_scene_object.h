@@ -11,6 +11,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/routines/routine.h"
 #include "platform/types/type_info.h"
+#include "platform/ui/rect_transform.h"
 
 enum class TriggerMark {
     NoArmor = 0,
@@ -39,6 +40,10 @@ public:
     platform::SceneObject* ThisSceneObject();
     platform::Transform* ThisTransform();
     platform::Rigidbody* ThisRigidbody();
+    // ThisTransform when it is a UI rectangle, else null.
+    platform::RectTransform* ThisUiRect() {
+        return dynamic_cast<platform::RectTransform*>(ThisTransform());
+    }
 
     // Derived classes that override these call the base version first.
     void OnWake() override;

@@ -12,6 +12,9 @@
 #include "platform/device/calendar.h"
 #include "platform/device/preferences.h"
 #include "platform/physics/physics.h"
+#include "platform/render/material.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 
 namespace Nimbrel::Common::Misc {
 
@@ -151,6 +154,44 @@ std::uint32_t Utils::GetPhysicsLayerMask(int currentLayer) {
     for (int i = 0; i < 32; ++i)
         if (!platform::Physics::GetIgnoreLayerCollision(currentLayer, i)) mask |= 1u << i;
     return mask;
+}
+
+void Utils::ChangeRenderMode(platform::Material& material, BlendMode blendMode) {
+    struct Setup {
+        int src, dst, zwrite;
+        bool alphaTest, alphaBlend, premultiply;
+        int queue;
+    };
+    Setup s{};
+    switch (blendMode) {
+        case BlendMode::Opaque:
+            s = {1, 0, 1, false, false, false, -1};
+            break;
+        case BlendMode::Cutout:
+            s = {1, 0, 1, true, false, false, 2450};
+            break;
+        case BlendMode::Fade:
+            s = {5, 10, 0, false, true, false, 3000};
+            break;
+        case BlendMode::Transparent:
+            s = {1, 10, 0, false, false, true, 3000};
+            break;
+        default:
+            return;
+    }
+    material.SetInt("_SrcBlend", s.src);
+    material.SetInt("_DstBlend", s.dst);
+    material.SetInt("_ZWrite", s.zwrite);
+    auto keyword = [&](const char* k, bool on) {
+        if (on)
+            material.EnableKeyword(k);
+        else
+            material.DisableKeyword(k);
+    };
+    keyword("_ALPHATEST_ON", s.alphaTest);
+    keyword("_ALPHABLEND_ON", s.alphaBlend);
+    keyword("_ALPHAPREMULTIPLY_ON", s.premultiply);
+    material.SetRenderQueue(s.queue);
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -359,6 +400,30 @@ glm::vec2 Utils::UI::InputToVirtualCoords(glm::vec2 input, int screenWidth, int 
     glm::vec2 size = UIScreenSize(screenWidth, screenHeight);
     return {input.x * size.x / static_cast<float>(screenWidth),
             input.y * size.y / static_cast<float>(screenHeight)};
+}
+
+glm::vec2 Utils::UI::UIScreenSize() {
+    return UIScreenSize(platform::UiScreen::Width(), platform::UiScreen::Height());
+}
+
+glm::vec2 Utils::UI::InputToVirtualCoords(glm::vec2 input) {
+    return InputToVirtualCoords(input, platform::UiScreen::Width(), platform::UiScreen::Height());
+}
+
+namespace {
+glm::vec2 PivotOffset(const platform::RectTransform& rt) {
+    platform::UiRectF r = rt.Rect();
+    return {r.x + r.width * rt.Pivot().x, r.y + r.height * rt.Pivot().y};
+}
+}  // namespace
+
+glm::vec2 Utils::UI::SwitchToUiRect(const platform::RectTransform& from,
+                                    const platform::RectTransform& to) {
+    glm::vec2 screen =
+        platform::RectTransform::WorldToScreenPoint(nullptr, from.Position()) + PivotOffset(from);
+    glm::vec2 local(0.0f);
+    platform::RectTransform::ScreenPointToLocalPointInRectangle(to, screen, nullptr, local);
+    return to.AnchoredPosition() + local - PivotOffset(to);
 }
 
 }  // namespace Nimbrel::Common::Misc

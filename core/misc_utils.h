@@ -5,6 +5,11 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+
+namespace platform {
+class Material;
+class RectTransform;
+}  // namespace platform
 #include <string>
 #include <tuple>
 
@@ -34,6 +39,8 @@ public:
     static float StringToFloat(const std::string& value);
     // Bit i set when layer `currentLayer` collides with layer i.
     static std::uint32_t GetPhysicsLayerMask(int currentLayer);
+    // Blend factors, depth writing, keywords and queue of the standard lit shader for the mode.
+    static void ChangeRenderMode(platform::Material& material, BlendMode blendMode);
 
     class App {
     public:
@@ -87,9 +94,17 @@ public:
     public:
         static constexpr float kReferenceShort = 750.0f;
         static constexpr float kReferenceLong = 1334.0f;
-        // The virtual UI resolution for a screen of that many pixels.
+        // The virtual UI resolution for a screen of that many pixels, and for the screen.
         static glm::vec2 UIScreenSize(int screenWidth, int screenHeight);
+        static glm::vec2 UIScreenSize();
         static glm::vec2 InputToVirtualCoords(glm::vec2 input, int screenWidth, int screenHeight);
+        static glm::vec2 InputToVirtualCoords(glm::vec2 input);
+        static glm::vec2 InputToVirtualCoords(float x, float y) {
+            return InputToVirtualCoords(glm::vec2(x, y));
+        }
+        // The anchored position in `to` that puts its pivot where `from`'s pivot is on screen.
+        static glm::vec2 SwitchToUiRect(const platform::RectTransform& from,
+                                        const platform::RectTransform& to);
     };
 };
 

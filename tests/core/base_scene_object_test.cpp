@@ -144,6 +144,7 @@ TEST_F(BaseSceneObjectTest, CachedGettersLookAgainAfterDestruction) {
     EXPECT_EQ(s->ThisSceneObject(), &s->Owner());
     EXPECT_EQ(s->ThisTransform(), &s->Owner().GetTransform());
     EXPECT_EQ(s->ThisRigidbody(), nullptr);
+    EXPECT_EQ(s->ThisUiRect(), nullptr);
     auto* rb = s->Owner().AddComponent<Rigidbody>();
     EXPECT_EQ(s->ThisRigidbody(), rb);
     Object::DestroyImmediate(rb);

@@ -63,8 +63,10 @@ platform::Transform* BaseSceneObject::ThisTransform() {
 }
 
 platform::Rigidbody* BaseSceneObject::ThisRigidbody() { return Cached(thisRigidbody_); }
+platform::Animator* BaseSceneObject::ThisAnimator() { return Cached(thisAnimator_); }
 
 void BaseSceneObject::OnWake() {
+    if (auto* animator = ThisAnimator()) animator->SetLogWarnings(false);
     OnTriggerList() +=
         platform::Delegate<void(TriggerMark)>::Bind(this, &BaseSceneObject::OnTrigger, "OnTrigger");
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/anim/animator.h"
 #include "platform/object/component.h"
 #include "platform/object/delegate.h"
 #include "platform/object/scene_object.h"
@@ -40,6 +41,7 @@ public:
     platform::SceneObject* ThisSceneObject();
     platform::Transform* ThisTransform();
     platform::Rigidbody* ThisRigidbody();
+    platform::Animator* ThisAnimator();
     // ThisTransform when it is a UI rectangle, else null.
     platform::RectTransform* ThisUiRect() {
         return dynamic_cast<platform::RectTransform*>(ThisTransform());
@@ -81,6 +83,7 @@ private:
     platform::Ref<platform::SceneObject> thisSceneObject_;
     platform::Ref<platform::Transform> thisTransform_;
     platform::Ref<platform::Rigidbody> thisRigidbody_;
+    platform::Ref<platform::Animator> thisAnimator_;
 };
 
 PLATFORM_ENUM(TriggerMark, "TriggerMark", {TriggerMark::NoArmor, "NoArmor"},

@@ -212,11 +212,8 @@ bool RoutineHandle::IsRunning() const {
     return s && s->Live();
 }
 
-bool RoutineHandle::Finished() const {
-    auto s = state_.lock();
-    // A finished routine's state is gone once nothing holds it; remember the outcome here.
-    return finished_ && *finished_;
-}
+// A finished routine's state is gone once nothing holds it, so the handle keeps the outcome.
+bool RoutineHandle::Finished() const { return finished_ && *finished_; }
 
 void RoutineHandle::OnEnd(std::function<void(bool)> fn) const {
     if (!fn || !set_) return;

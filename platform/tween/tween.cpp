@@ -22,12 +22,13 @@ public:
 
     virtual ~TweenBase() = default;
 
-    TweenOptions options;
+    // Per-frame fields first, so the update touches as few cache lines as it can.
     double duration = 0;
     double elapsed = 0;
     std::int64_t createdFrame = 0;
     bool started = false;
     State state = State::Playing;
+    TweenOptions options;
     // The scene object that kill-by-object matches: the target or the target's owner.
     Ref<SceneObject> targetObject;
 

@@ -299,7 +299,17 @@ struct Codec<Ref<T>> {
         bool ok = false;
         Object* o = ResolveReference(j, T::StaticType(), cx, ok);
         if (!ok) return;
-        v = o ? Ref<T>(static_cast<T*>(o)) : Ref<T>();
+        if (!o) {
+            v = Ref<T>();
+            return;
+        }
+        // A C++ subclass without a type of its own answers its base's TypeInfo; check for real.
+        T* t = dynamic_cast<T*>(o);
+        if (!t) {
+            cx.Error("the reference target " + o->ToString() + " is not of the field's class");
+            return;
+        }
+        v = Ref<T>(t);
     }
     static Json Write(const Ref<T>& v, WriteContext& wx) { return WriteReference(v.get(), wx); }
     static void Remap(Ref<T>& v, const CloneMap& map) { map.Remap(v); }

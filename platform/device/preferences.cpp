@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -65,6 +67,16 @@ fs::path AsideName(const fs::path& file) {
     }
 }
 
+std::optional<float> NonFinite(const std::string& name) {
+    if (name == "NaN") return std::numeric_limits<float>::quiet_NaN();
+    if (name == "Infinity") return std::numeric_limits<float>::infinity();
+    if (name == "-Infinity") return -std::numeric_limits<float>::infinity();
+    return std::nullopt;
+}
+const char* NonFiniteName(float f) {
+    return std::isnan(f) ? "NaN" : (f > 0 ? "Infinity" : "-Infinity");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -99,6 +111,8 @@ void PreferenceStore::Load() {
                 read[key] = it->get<int>();
             else if (it.key() == "float" && it->is_number())
                 read[key] = it->get<float>();
+            else if (it.key() == "float" && it->is_string() && NonFinite(it->get<std::string>()))
+                read[key] = *NonFinite(it->get<std::string>());
             else if (it.key() == "string" && it->is_string())
                 read[key] = it->get<std::string>();
             else
@@ -183,7 +197,9 @@ bool PreferenceStore::Save() {
         if (auto* i = std::get_if<int>(&v))
             doc[key] = {{"int", *i}};
         else if (auto* f = std::get_if<float>(&v))
-            doc[key] = {{"float", *f}};
+            // JSON has no NaN or infinities; written as numbers they would come back as null and
+            // cost the whole file.
+            doc[key] = std::isfinite(*f) ? json{{"float", *f}} : json{{"float", NonFiniteName(*f)}};
         else
             doc[key] = {{"string", std::get<std::string>(v)}};
     }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -38,6 +40,8 @@ TEST_F(PreferencesTest, ValuesKeepTheirTypeAcrossARestart) {
         s.SetFloat("Whole", 2.0f);
         s.SetString("Name", "Ann \"the\" player");
         s.SetString("Empty", "");
+        s.SetFloat("Huge", std::numeric_limits<float>::infinity());
+        s.SetFloat("Nan", std::numeric_limits<float>::quiet_NaN());
         s.SetInt("Gone", 1);
         s.DeleteKey("Gone");
         ASSERT_TRUE(s.Save());
@@ -50,6 +54,9 @@ TEST_F(PreferencesTest, ValuesKeepTheirTypeAcrossARestart) {
     EXPECT_EQ(s.GetInt("Whole", -1), -1);
     EXPECT_EQ(s.GetString("Name"), "Ann \"the\" player");
     EXPECT_TRUE(s.HasKey("Empty"));
+    // Values JSON cannot spell do not cost the file.
+    EXPECT_EQ(s.GetFloat("Huge"), std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(s.GetFloat("Nan")));
     EXPECT_FALSE(s.HasKey("Gone"));
     // A type mismatch answers the default; HasKey does not care about the type.
     EXPECT_EQ(s.GetString("Level", "dflt"), "dflt");

@@ -15,6 +15,7 @@
 #include "demo.h"
 #include "platform/content/resources.h"
 #include "platform/device/preferences.h"
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
 #include "platform/render/capture.h"
@@ -97,6 +98,8 @@ bool PumpEvents(SDL_Window* window) {
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (auto* engineInput = platform::Input::System())
+            engineInput->HandleSdlEvent(e, {dw, dh}, {ww, wh});
         switch (e.type) {
             case SDL_QUIT:
                 return false;
@@ -148,6 +151,34 @@ bool RunScript(const std::vector<ScriptEvent>& script, std::size_t& next, double
     }
     while (next < script.size() && script[next].time <= now) {
         const auto& e = script[next++];
+        // The engine's input sees the script as finger 0 and keys (a tap ends a frame later).
+        if (auto* engineInput = platform::Input::System()) {
+            switch (e.kind) {
+                case ScriptEvent::Kind::Down:
+                    engineInput->FingerDown(0, e.pos);
+                    break;
+                case ScriptEvent::Kind::Move:
+                    engineInput->FingerMove(0, e.pos);
+                    break;
+                case ScriptEvent::Kind::Up:
+                    engineInput->FingerUp(0, e.pos);
+                    break;
+                case ScriptEvent::Kind::Tap:
+                    engineInput->FingerDown(0, e.pos);
+                    engineInput->FingerUp(0, e.pos);
+                    break;
+                case ScriptEvent::Kind::Key: {
+                    platform::KeyCode k = e.arg == "space"    ? platform::KeyCode::Space
+                                          : e.arg == "return" ? platform::KeyCode::Return
+                                                              : platform::KeyCode::Escape;
+                    engineInput->KeyDown(k);
+                    engineInput->KeyUp(k);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
         switch (e.kind) {
             case ScriptEvent::Kind::Down:
                 in.pointer = e.pos;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "demo.h"
+#include "platform/audio/audio_system.h"
 #include "platform/content/resources.h"
 #include "platform/device/preferences.h"
 #include "platform/input/input.h"
@@ -246,6 +247,8 @@ int Run(const Options& opt) {
     std::printf("quillet: %s %dx%d, %s (%s)\n", window ? "window" : "headless", device.Width(),
                 device.Height(), device.Version().c_str(), device.Renderer().c_str());
 
+    // Real sound only with a window; headless runs keep the null device (and record).
+    platform::AudioSystem::UseRealDevice(window != nullptr);
     platform::Engine engine(std::move(clock));
     platform::RenderSystem render(engine);
     quillet::demo::BuildDemoScene(engine, render);

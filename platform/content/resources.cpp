@@ -119,20 +119,37 @@ void Resources::RegisterLoader(const std::string& extension, FileLoader loader) 
     l.emplace_back(extension, std::move(loader));
 }
 
-fs::path Resources::FileOf(const std::string& path) {
-    fs::path rel(path);
-    fs::path file = Root() / rel;
-    if (rel.has_extension()) return file;
+namespace {
+// The file for `path` under one folder, or none.
+std::optional<fs::path> FileUnder(const fs::path& root, const fs::path& rel) {
+    fs::path file = root / rel;
+    std::error_code ec;
+    if (rel.has_extension()) {
+        if (fs::is_regular_file(file, ec)) return file;
+        return std::nullopt;
+    }
     fs::path json = file;
     json += ".json";
-    std::error_code ec;
     if (fs::is_regular_file(json, ec)) return json;
     for (auto& [ext, loader] : S().loaders) {
         fs::path other = file;
         other += ext;
         if (fs::is_regular_file(other, ec)) return other;
     }
-    return json;
+    return std::nullopt;
+}
+}  // namespace
+
+fs::path Resources::FileOf(const std::string& path) {
+    fs::path rel(path);
+    if (auto f = FileUnder(Root(), rel)) return *f;
+#ifdef QUILLET_GENERATED_ASSETS_DIR
+    // Assets made at build time (the generated sounds) come after the authored ones.
+    if (auto f = FileUnder(fs::path(QUILLET_GENERATED_ASSETS_DIR), rel)) return *f;
+#endif
+    fs::path file = Root() / rel;
+    if (!rel.has_extension()) file += ".json";
+    return file;
 }
 
 Object* Resources::LoadForReference(const std::string& path, std::string& problem) {

@@ -370,3 +370,52 @@ TEST_F(PhysicsTest, BoundsAndClosestPoint) {
     EXPECT_NEAR(p.y, 9.5f, 1e-5f);  // onto the underside of the box placed at y 10
     EXPECT_NEAR(p.z, 2.0f, 1e-5f);
 }
+
+TEST_F(PhysicsTest, ForceModesScaleByMassAndTime) {
+    struct Case {
+        ForceMode mode;
+        float atOnce;     // velocity change before any step
+        float afterStep;  // after one 0.02 s step
+    } cases[] = {
+        {ForceMode::Force, 0.0f, 10.0f / 2.0f * 0.02f},
+        {ForceMode::Acceleration, 0.0f, 10.0f * 0.02f},
+        {ForceMode::Impulse, 5.0f, 5.0f},
+        {ForceMode::VelocityChange, 10.0f, 10.0f},
+    };
+    for (auto& c : cases) {
+        auto& o = h.Make("body");
+        auto* b = o.AddComponent<Rigidbody>();
+        b->SetMass(2.0f);
+        b->SetUseGravity(false);
+        b->AddForce({10, 0, 0}, c.mode);
+        EXPECT_NEAR(b->Velocity().x, c.atOnce, 1e-5f) << static_cast<int>(c.mode);
+        h.Step();  // exactly one fixed step at this delta
+        EXPECT_NEAR(b->Velocity().x, c.afterStep, 1e-4f) << static_cast<int>(c.mode);
+        Object::Destroy(&o);
+    }
+}
+
+TEST_F(PhysicsTest, TriggerRestingOnGroundStaysAndReportsPenetration) {
+    // The soft body's set-up: a kinematic trigger box sunk a little into a static ground box.
+    auto& ground = Box("ground", {0, -0.5f, 0}, {10, 1, 10});
+    auto& jelly = Box("jelly", {0, 0.45f, 0}, {1, 1, 1}, true);
+    jelly.AddComponent<Rigidbody>()->SetIsKinematic(true);
+    jelly.AddComponent<TriggerProbe>();
+    h.Step(3);
+    EXPECT_EQ(Count("jelly enter ground"), 1);
+    EXPECT_EQ(Count("jelly stay ground"), 3);
+    glm::vec3 dir;
+    float dist = 0;
+    auto& t = jelly.GetTransform();
+    ASSERT_TRUE(Physics::ComputePenetration(*jelly.GetComponent<Collider>(), t.Position(),
+                                            t.Rotation(), *ground.GetComponent<Collider>(),
+                                            ground.GetTransform().Position(),
+                                            ground.GetTransform().Rotation(), dir, dist));
+    EXPECT_NEAR(dir.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(dist, 0.05f, 1e-3f);
+    EXPECT_TRUE(ground.GetComponent<Collider>()->GetBounds().Contains({0.5f, -0.01f, 0.5f}));
+    // Lifted clear: one exit.
+    t.SetPosition({0, 2, 0});
+    h.Step();
+    EXPECT_EQ(Count("jelly exit ground"), 1);
+}

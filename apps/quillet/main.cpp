@@ -105,21 +105,13 @@ bool PumpEvents(SDL_Window* window) {
             case SDL_QUIT:
                 return false;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT) {
-                    in.pointer = toScreen(e.button.x, e.button.y);
-                    in.held = true;
-                    in.pressedThisFrame = true;
-                }
+                if (e.button.button == SDL_BUTTON_LEFT) in.Down(toScreen(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) {
-                    in.pointer = toScreen(e.button.x, e.button.y);
-                    in.held = false;
-                    in.releasedThisFrame = true;
-                }
+                if (e.button.button == SDL_BUTTON_LEFT) in.Up(toScreen(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEMOTION:
-                in.pointer = toScreen(e.motion.x, e.motion.y);
+                in.Move(toScreen(e.motion.x, e.motion.y));
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
@@ -146,8 +138,7 @@ bool RunScript(const std::vector<ScriptEvent>& script, std::size_t& next, double
                bool& tapRelease) {
     auto& in = Input();
     if (tapRelease) {
-        in.held = false;
-        in.releasedThisFrame = true;
+        in.Up(in.pointer);
         tapRelease = false;
     }
     while (next < script.size() && script[next].time <= now) {
@@ -182,20 +173,16 @@ bool RunScript(const std::vector<ScriptEvent>& script, std::size_t& next, double
         }
         switch (e.kind) {
             case ScriptEvent::Kind::Down:
-                in.pointer = e.pos;
-                in.held = in.pressedThisFrame = true;
+                in.Down(e.pos);
                 break;
             case ScriptEvent::Kind::Move:
-                in.pointer = e.pos;
+                in.Move(e.pos);
                 break;
             case ScriptEvent::Kind::Up:
-                in.pointer = e.pos;
-                in.held = false;
-                in.releasedThisFrame = true;
+                in.Up(e.pos);
                 break;
             case ScriptEvent::Kind::Tap:
-                in.pointer = e.pos;
-                in.held = in.pressedThisFrame = true;
+                in.Down(e.pos);
                 tapRelease = true;  // released on the next frame
                 break;
             case ScriptEvent::Kind::Key:
@@ -220,12 +207,16 @@ int Run(const Options& opt) {
     fs::create_directories(dataDir, ec);
     platform::ScreenCapture::SetDataFolder(dataDir);
     platform::Preferences::SetDataFolder(dataDir);
-    if (!opt.captureDir.empty()) {
-        fs::create_directories(opt.captureDir, ec);
+    // Relative capture names land in the data folder, so the capture folder is made absolute.
+    const std::string captureDir = opt.captureDir.empty()
+                                       ? std::string()
+                                       : fs::absolute(opt.captureDir).lexically_normal().string();
+    if (!captureDir.empty()) {
+        fs::create_directories(captureDir, ec);
         if (ec)
-            throw std::runtime_error("--capture: cannot create '" + opt.captureDir +
+            throw std::runtime_error("--capture: cannot create '" + captureDir +
                                      "': " + ec.message());
-        platform::ScreenCapture::AllowFolder(opt.captureDir);
+        platform::ScreenCapture::AllowFolder(captureDir);
     }
 
     std::unique_ptr<Window> window;
@@ -257,20 +248,21 @@ int Run(const Options& opt) {
     int captures = 0;
     std::size_t nextEvent = 0;
     bool tapRelease = false;
+    int swapInterval = -1;
     auto frameStart = std::chrono::steady_clock::now();
     for (int frame = 1; frames < 0 || frame <= frames; ++frame) {
         if (window) {
-            SDL_GL_SetSwapInterval(platform::QualitySettings::VSyncCount() > 0 ? 1 : 0);
+            int interval = platform::QualitySettings::VSyncCount() > 0 ? 1 : 0;
+            if (interval != swapInterval) SDL_GL_SetSwapInterval(swapInterval = interval);
             if (!PumpEvents(window->window)) break;
         }
         if (!RunScript(script, nextEvent, platform::Time::UnscaledTime(), tapRelease)) break;
         bool last = frames > 0 && frame == frames;
-        if (!opt.captureDir.empty() &&
+        if (!captureDir.empty() &&
             (last || (opt.captureEvery > 0 && frame % opt.captureEvery == 0))) {
             char name[64];
             std::snprintf(name, sizeof name, "frame_%06d.png", frame);
-            if (platform::ScreenCapture::CaptureScreenshot(
-                    (fs::path(opt.captureDir) / name).string()))
+            if (platform::ScreenCapture::CaptureScreenshot((fs::path(captureDir) / name).string()))
                 ++captures;
         }
         engine.Step();
@@ -288,7 +280,7 @@ int Run(const Options& opt) {
     }
     std::printf("quillet: ran %lld frames, %d captures%s%s\n",
                 static_cast<long long>(engine.FrameCount()), captures, captures ? " in " : "",
-                captures ? opt.captureDir.c_str() : "");
+                captures ? captureDir.c_str() : "");
     engine.Quit();
     return 0;
 }

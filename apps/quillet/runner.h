@@ -45,6 +45,10 @@ struct InputState {
     bool pressedThisFrame = false;
     bool releasedThisFrame = false;
     bool backPressed = false;
+    // The finger's events: they update this state and go to the UI's event system as pointer 0.
+    void Down(glm::vec2 p);
+    void Move(glm::vec2 p);
+    void Up(glm::vec2 p);
     void EndFrame() { pressedThisFrame = releasedThisFrame = backPressed = false; }
 };
 InputState& Input();

@@ -10,20 +10,11 @@ namespace Zonder::Core {
 
 PLATFORM_REGISTER_TYPE(BaseSystem)
 
-namespace {
-bool IsPerObjectCallback(const std::string& n) {
-    static const char* names[] = {"OnWake",      "OnFirstFrame", "OnEnabled",   "OnDisabled",
-                                  "OnDestroyed", "OnFrame",      "OnLateFrame", "OnFixedStep"};
-    return std::any_of(std::begin(names), std::end(names), [&](const char* x) { return n == x; });
-}
-}  // namespace
-
 void BaseSystem::OnAttached() {
     // The declared-method check of the concrete class; the engine has fully built it by now.
     const platform::TypeInfo& t = GetType();
-    for (const auto& name : t.DeclaredCallbacks())
-        if (IsPerObjectCallback(name))
-            LogError(platform::Format("Prohibited method declared! System = {0}; methodName = {1}", t.FullName(), name));
+    for (const auto& name : t.DeclaredCallbacksAmong(PLATFORM_PER_OBJECT_CALLBACKS))
+        LogError(platform::Format("Prohibited method declared! System = {0}; methodName = {1}", t.FullName(), name));
 }
 
 void BaseSystem::OnWake() {

@@ -11,19 +11,9 @@ PLATFORM_REGISTER_TYPE(Entity)
 PLATFORM_REGISTER_TYPE(EntitiesContainer)
 PLATFORM_REGISTER_TYPE(EntityComponent<void>)
 
-namespace {
-// The engine's eight per-object callbacks that data components and systems must not declare.
-bool IsPerObjectCallback(const std::string& n) {
-    static const char* names[] = {"OnWake",     "OnFirstFrame", "OnEnabled",   "OnDisabled",
-                                  "OnDestroyed", "OnFrame",      "OnLateFrame", "OnFixedStep"};
-    return std::any_of(std::begin(names), std::end(names), [&](const char* x) { return n == x; });
-}
-}  // namespace
-
 void EntityComponent<void>::CheckForIncorrectMethods(const platform::TypeInfo& concrete) {
-    for (const auto& name : concrete.DeclaredCallbacks())
-        if (IsPerObjectCallback(name))
-            platform::Log::Error(platform::Format(
+    for (const auto& name : concrete.DeclaredCallbacksAmong(PLATFORM_PER_OBJECT_CALLBACKS))
+        platform::Log::Error(platform::Format(
                 "[EntityComponent]: Prohibited method declared! EntityComponent = {0}; methodName = {1}",
                 concrete.FullName(), name));
 }

@@ -9,12 +9,9 @@ namespace Nimbrel::Common::InfoSystems::SystemImplementation {
 PLATFORM_REGISTER_TYPE(BaseSystemCore<>)
 
 void BaseSystemCore<>::OnAttached() {
-    static const char* names[] = {"OnFirstFrame", "OnWake", "OnEnabled", "OnDisabled",
-                                  "OnDestroyed",  "OnFrame", "OnFixedStep"};
     const platform::TypeInfo& t = GetType();
-    for (const auto& m : t.DeclaredCallbacks())
-        if (std::any_of(std::begin(names), std::end(names), [&](const char* n) { return m == n; }))
-            platform::Log::Error(platform::Format(
+    for (const auto& m : t.DeclaredCallbacksAmong(PLATFORM_PER_OBJECT_CALLBACKS_NO_LATE))
+        platform::Log::Error(platform::Format(
                 "[BaseSystem]: Prohibited method declared! BaseSystem = {0}; methodName = {1}", t.FullName(), m));
 }
 

@@ -72,11 +72,8 @@ namespace Nimbrel::Common::InfoSystems::InfoImplementation {
 PLATFORM_REGISTER_TYPE(BaseInfoCore<void>)
 
 void BaseInfoCore<void>::CheckForIncorrectMethods(const platform::TypeInfo& t) {
-    static const char* names[] = {"OnFirstFrame", "OnWake", "OnEnabled", "OnDisabled",
-                                  "OnDestroyed",  "OnFrame", "OnFixedStep"};
-    for (const auto& m : t.DeclaredCallbacks())
-        if (std::any_of(std::begin(names), std::end(names), [&](const char* n) { return m == n; }))
-            platform::Log::Error(platform::Format("[BaseInfo]: Prohibited method declared! BaseInfo = {0}; methodName = {1}",
+    for (const auto& m : t.DeclaredCallbacksAmong(PLATFORM_PER_OBJECT_CALLBACKS_NO_LATE))
+        platform::Log::Error(platform::Format("[BaseInfo]: Prohibited method declared! BaseInfo = {0}; methodName = {1}",
                                                   t.FullName(), m));
 }
 

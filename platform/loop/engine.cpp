@@ -256,11 +256,12 @@ void Engine::RunTimers() {
     timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.cancelled; }), timers_.end());
 }
 
-void Engine::RunEndOfFrameTimers() {
-    std::vector<TimerId> due;
+void Engine::FireOnce(const std::function<bool(const Timer&)>& due) {
+    // Ids first: firing may add timers and move the vector; those wait for the next pass.
+    std::vector<TimerId> ids;
     for (auto& t : timers_)
-        if (!t.cancelled && t.kind == Timer::EndOfFrame) due.push_back(t.id);
-    for (TimerId id : due) {
+        if (!t.cancelled && due(t)) ids.push_back(t.id);
+    for (TimerId id : ids) {
         for (std::size_t i = 0; i < timers_.size(); ++i) {
             if (timers_[i].id != id || timers_[i].cancelled) continue;
             auto fn = std::move(timers_[i].fn);
@@ -271,19 +272,12 @@ void Engine::RunEndOfFrameTimers() {
     }
 }
 
+void Engine::RunEndOfFrameTimers() {
+    FireOnce([](const Timer& t) { return t.kind == Timer::EndOfFrame; });
+}
+
 void Engine::RunFixedStepTimers() {
-    std::vector<TimerId> due;
-    for (auto& t : timers_)
-        if (!t.cancelled && t.kind == Timer::FixedStep && t.scheduledFixedStep < fixed_step_count_) due.push_back(t.id);
-    for (TimerId id : due) {
-        for (std::size_t i = 0; i < timers_.size(); ++i) {
-            if (timers_[i].id != id || timers_[i].cancelled) continue;
-            auto fn = std::move(timers_[i].fn);
-            timers_[i].cancelled = true;
-            if (fn) Guard(nullptr, fn);
-            break;
-        }
-    }
+    FireOnce([this](const Timer& t) { return t.kind == Timer::FixedStep && t.scheduledFixedStep < fixed_step_count_; });
 }
 
 // ---------------------------------------------------------------------------------------------

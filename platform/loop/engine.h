@@ -193,6 +193,7 @@ private:
     void RunFixedSteps();
     void RunStartPass();
     void RunTimers();
+    void FireOnce(const std::function<bool(const Timer&)>& due);
     void RunEndOfFrameTimers();
     void RunFixedStepTimers();
     void DrainPosts();

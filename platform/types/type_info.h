@@ -94,6 +94,14 @@ public:
 
     // Engine-callback names the class declares itself (not inherited, not a using-declaration).
     const std::vector<std::string>& DeclaredCallbacks() const { return declared_callbacks_; }
+    // Those of DeclaredCallbacks() that are among `names`, in detection order.
+    std::vector<std::string> DeclaredCallbacksAmong(std::initializer_list<std::string_view> names) const {
+        std::vector<std::string> out;
+        for (const auto& d : declared_callbacks_)
+            for (auto n : names)
+                if (d == n) out.push_back(d);
+        return out;
+    }
     void SetDeclaredCallbacks(std::vector<std::string> names) { declared_callbacks_ = std::move(names); }
 
     // Free-form per-type slots for subsystems (field reflection, cloning) keyed by purpose.
@@ -136,6 +144,14 @@ public:
     // Every non-abstract registered class that is `base` or derives from it.
     static std::vector<const TypeInfo*> ConcreteSubclassesOf(const TypeInfo& base);
 };
+
+// The engine's eight per-object callbacks (creation, first frame, enabling, disabling,
+// destruction, frame, late frame, fixed step) that framework bases forbid in concrete classes.
+#define PLATFORM_PER_OBJECT_CALLBACKS \
+    {"OnWake", "OnFirstFrame", "OnEnabled", "OnDisabled", "OnDestroyed", "OnFrame", "OnLateFrame", "OnFixedStep"}
+// The seven of them without the late frame.
+#define PLATFORM_PER_OBJECT_CALLBACKS_NO_LATE \
+    {"OnFirstFrame", "OnWake", "OnEnabled", "OnDisabled", "OnDestroyed", "OnFrame", "OnFixedStep"}
 
 // The engine-callback names that framework bases check for.
 inline constexpr const char* kEngineCallbackNames[] = {

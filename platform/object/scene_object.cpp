@@ -298,6 +298,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     glm::vec3 pos = transform_->Position();
     glm::quat rot = transform_->Rotation();
     glm::vec3 scale = transform_->LossyScale();
+    auto placement = transform_->CapturePlacement();
     auto self = TakeFromParent();
     if (!self) return;
     AttachTo(parent, target, std::move(self));
@@ -309,6 +310,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         for (int i = 0; i < 3; ++i) ls[i] = ps[i] != 0.0f ? scale[i] / ps[i] : ls[i];
         transform_->SetLocalScale(ls);
     }
+    if (placement) transform_->RestorePlacement(*placement, worldPositionStays);
     UpdateActiveState();
 }
 
@@ -441,11 +443,13 @@ SceneObject& SceneObject::Instantiate(const SceneObject& original, Transform* pa
     Scene* scene = p ? p->scene_ : &SceneForNewObjects();
     glm::vec3 pos = original.transform_->Position();
     glm::quat rot = original.transform_->Rotation();
+    auto placement = original.transform_->CapturePlacement();
     ref.AttachTo(p, scene, std::move(copy));
     if (worldPositionStays) {
         ref.transform_->SetPosition(pos);
         ref.transform_->SetRotation(rot);
     }
+    if (placement) ref.transform_->RestorePlacement(*placement, worldPositionStays);
     ref.UpdateActiveState();
     return ref;
 }

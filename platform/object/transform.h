@@ -4,6 +4,7 @@
 // Z first, then X, then Y: rotation = Ry * Rx * Rz.
 
 #include <glm/glm.hpp>
+#include <memory>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/object/component.h"
@@ -55,6 +56,14 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int ChildCount() const;
     Transform& GetChild(int index) const;
+
+    // Around a change of parent (re-parenting, instantiation): transforms whose placement depends
+    // on the parent (rect transforms) capture it before and put it back after.
+    struct PlacementSnapshot {
+        virtual ~PlacementSnapshot() = default;
+    };
+    virtual std::unique_ptr<PlacementSnapshot> CapturePlacement() const { return nullptr; }
+    virtual void RestorePlacement(const PlacementSnapshot&, bool /*worldPositionStays*/) {}
 
     static glm::quat EulerToQuat(glm::vec3 degrees);
     static glm::vec3 QuatToEuler(glm::quat q);

@@ -9,6 +9,22 @@ PLATFORM_REGISTER_TYPE(Image)
 PLATFORM_REGISTER_TYPE(Text)
 PLATFORM_REGISTER_TYPE(TextSubMesh)
 
+namespace {
+std::function<std::shared_ptr<Material>()>& DefaultMaterialProvider() {
+    static std::function<std::shared_ptr<Material>()> provider;
+    return provider;
+}
+}  // namespace
+
+std::shared_ptr<Material> Graphic::DefaultMaterial() {
+    auto& p = DefaultMaterialProvider();
+    return p ? p() : nullptr;
+}
+
+void Graphic::SetDefaultMaterialProvider(std::function<std::shared_ptr<Material>()> provider) {
+    DefaultMaterialProvider() = std::move(provider);
+}
+
 RectTransform& Graphic::Rect() { return Owner().UseTransform<RectTransform>(); }
 
 Canvas* Graphic::GetCanvas() const { return OwnerPtr() ? NearestCanvas(Owner()) : nullptr; }

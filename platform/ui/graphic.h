@@ -1,6 +1,7 @@
 #pragma once
 // Graphics: what canvases draw and what the pointer hits.
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/text_anchor.h"
+#include "platform/ui/ui_behaviour.h"
 
 namespace platform {
 
@@ -18,8 +20,8 @@ class Canvas;
 class Material;
 struct UiDrawItem;
 
-class Graphic : public Behaviour {
-    PLATFORM_TYPE(Graphic, Behaviour, "Platform.UI.Graphic")
+class Graphic : public UIBehaviour {
+    PLATFORM_TYPE(Graphic, UIBehaviour, "Platform.UI.Graphic")
 public:
     glm::vec4 Color() const { return color_; }
     void SetColor(glm::vec4 c) { color_ = c; }
@@ -27,6 +29,13 @@ public:
     const std::shared_ptr<Material>& GetMaterial() const { return material_; }
     void SetMaterial(std::shared_ptr<Material> m) { material_ = std::move(m); }
     bool HasMaterialOverride() const { return material_ != nullptr; }
+    // The override, else the default UI material.
+    std::shared_ptr<Material> MaterialForRendering() const {
+        return material_ ? material_ : DefaultMaterial();
+    }
+    // The material graphics without an override draw with (null until the renderer installs one).
+    static std::shared_ptr<Material> DefaultMaterial();
+    static void SetDefaultMaterialProvider(std::function<std::shared_ptr<Material>()> provider);
     bool RaycastTarget() const { return raycast_target_; }
     void SetRaycastTarget(bool v) { raycast_target_ = v; }
     // The state colour a selectable lays over its target graphic (white when none).

@@ -10,6 +10,7 @@
 #include "platform/object/component.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text_anchor.h"
+#include "platform/ui/ui_behaviour.h"
 
 namespace platform {
 
@@ -50,8 +51,8 @@ public:
     static bool IgnoresLayout(const SceneObject& obj);
 };
 
-class LayoutElement : public Behaviour, public ILayoutElement {
-    PLATFORM_TYPE(LayoutElement, Behaviour, "Platform.UI.LayoutElement")
+class LayoutElement : public UIBehaviour, public ILayoutElement {
+    PLATFORM_TYPE(LayoutElement, UIBehaviour, "Platform.UI.LayoutElement")
 public:
     LayoutElement() = default;
     LayoutElement(const LayoutElement&) = default;
@@ -93,8 +94,8 @@ struct RectOffset {
     friend bool operator==(const RectOffset&, const RectOffset&) = default;
 };
 
-class LayoutGroup : public Behaviour, public ILayoutElement, public ILayoutGroup {
-    PLATFORM_TYPE(LayoutGroup, Behaviour, "Platform.UI.LayoutGroup")
+class LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutGroup {
+    PLATFORM_TYPE(LayoutGroup, UIBehaviour, "Platform.UI.LayoutGroup")
 public:
     const RectOffset& Padding() const { return padding_; }
     void SetPadding(RectOffset p);
@@ -120,7 +121,7 @@ public:
 protected:
     LayoutGroup() = default;
     LayoutGroup(const LayoutGroup& o)
-        : Behaviour(o),
+        : UIBehaviour(o),
           ILayoutElement(o),
           ILayoutGroup(o),
           padding_(o.padding_),
@@ -243,8 +244,8 @@ private:
 };
 
 // Sizes its own rect to its layout's min or preferred size.
-class ContentSizeFitter : public Behaviour, public ILayoutSelfController {
-    PLATFORM_TYPE(ContentSizeFitter, Behaviour, "Platform.UI.ContentSizeFitter")
+class ContentSizeFitter : public UIBehaviour, public ILayoutSelfController {
+    PLATFORM_TYPE(ContentSizeFitter, UIBehaviour, "Platform.UI.ContentSizeFitter")
 public:
     enum class FitMode { Unconstrained = 0, MinSize = 1, PreferredSize = 2 };
 

@@ -11,7 +11,7 @@ PLATFORM_REGISTER_TYPE(PagedScrollView)
 
 PagedScrollView::PagedScrollView(const PagedScrollView& o)
     : IEventSystemHandler(o),
-      Behaviour(o),
+      UIBehaviour(o),
       IInitializePotentialDragHandler(o),
       IBeginDragHandler(o),
       IDragHandler(o),

@@ -8,15 +8,16 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/ui_behaviour.h"
 
 namespace platform {
 
-class PagedScrollView : public Behaviour,
+class PagedScrollView : public UIBehaviour,
                         public IInitializePotentialDragHandler,
                         public IBeginDragHandler,
                         public IDragHandler,
                         public IEndDragHandler {
-    PLATFORM_TYPE(PagedScrollView, Behaviour, "Platform.UI.PagedScrollView")
+    PLATFORM_TYPE(PagedScrollView, UIBehaviour, "Platform.UI.PagedScrollView")
 public:
     PagedScrollView() = default;
     PagedScrollView(const PagedScrollView& o);

@@ -91,6 +91,35 @@ void RectTransform::ChangeDimensions(F&& change) {
         if (s.rect->Rect().Size() != s.size) hook(*s.rect);
 }
 
+namespace {
+struct RectPlacement : Transform::PlacementSnapshot {
+    glm::vec3 anchored{0.0f};
+    std::vector<glm::vec2> descendants;
+};
+}  // namespace
+
+std::unique_ptr<Transform::PlacementSnapshot> RectTransform::CapturePlacement() const {
+    auto snap = std::make_unique<RectPlacement>();
+    snap->anchored = AnchoredPosition3D();
+    if (OwnerPtr()) {
+        std::vector<Saved> saved;
+        Capture(*this, saved);
+        for (auto& s : saved) snap->descendants.push_back(s.anchored);
+    }
+    return snap;
+}
+
+void RectTransform::RestorePlacement(const PlacementSnapshot& snapshot, bool worldPositionStays) {
+    auto* snap = dynamic_cast<const RectPlacement*>(&snapshot);
+    if (!snap || !OwnerPtr()) return;
+    if (!worldPositionStays) SetAnchoredPosition3D(snap->anchored);
+    std::vector<Saved> now;
+    Capture(*this, now);
+    if (now.size() == snap->descendants.size())
+        for (std::size_t i = 0; i < now.size(); ++i) now[i].rect->PlaceAt(snap->descendants[i]);
+    if (auto& hook = DimensionsHook()) hook(*this);
+}
+
 void RectTransform::SetAnchorMin(glm::vec2 v) {
     if (v == anchor_min_) return;
     ChangeDimensions([&] { anchor_min_ = v; });

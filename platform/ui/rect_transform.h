@@ -89,6 +89,11 @@ public:
     // installs it.
     static void SetDimensionsChangedHook(std::function<void(RectTransform&)> hook);
 
+    // Re-parenting keeps the anchored positions inside the moved subtree (and, unless the world
+    // pose is to stay, the rect's own).
+    std::unique_ptr<PlacementSnapshot> CapturePlacement() const override;
+    void RestorePlacement(const PlacementSnapshot& snapshot, bool worldPositionStays) override;
+
 private:
     glm::vec2 AnchorReference(const UiRectF& parent) const;
     template <class F>

@@ -29,7 +29,7 @@ void RefreshSelectables() {
 
 Selectable::Selectable(const Selectable& o)
     : IEventSystemHandler(o),
-      Behaviour(o),
+      UIBehaviour(o),
       IPointerDownHandler(o),
       IPointerUpHandler(o),
       IPointerEnterHandler(o),

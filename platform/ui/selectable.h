@@ -15,6 +15,7 @@
 #include "platform/rx/subject.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/ui_behaviour.h"
 
 namespace platform {
 
@@ -48,12 +49,12 @@ struct ColorBlock {
     float colorMultiplier = 1;
 };
 
-class Selectable : public Behaviour,
+class Selectable : public UIBehaviour,
                    public IPointerDownHandler,
                    public IPointerUpHandler,
                    public IPointerEnterHandler,
                    public IPointerExitHandler {
-    PLATFORM_TYPE(Selectable, Behaviour, "Platform.UI.Selectable")
+    PLATFORM_TYPE(Selectable, UIBehaviour, "Platform.UI.Selectable")
 public:
     enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
     enum class Transition { None, ColorTint };
@@ -65,8 +66,6 @@ public:
     void SetInteractable(bool v);
     // Interactable itself and allowed by every canvas group above it.
     bool IsInteractable() const;
-    // Enabled on an active object.
-    bool IsActive() const { return IsActiveAndEnabled(); }
 
     Graphic* TargetGraphic() const { return target_graphic_.get(); }
     void SetTargetGraphic(Graphic* g) { target_graphic_ = Ref<Graphic>(g); }

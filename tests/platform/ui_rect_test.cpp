@@ -181,3 +181,43 @@ TEST(Canvas, ScalerModes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RectReparent, SubtreeKeepsItsAnchoringAcrossParentsAndInstantiation) {
+    platform::testing::Harness h;
+    // A template GUI: a full-stretch root with a child pinned 10 px inside its top-right corner.
+    auto tmpl = SceneObject::CreateTemplate("Gui");
+    auto& root = UseRect(*tmpl);
+    root.SetAnchorMin({0, 0});
+    root.SetAnchorMax({1, 1});
+    root.SetSizeDelta({0, 0});
+    auto& pin = UseRect(tmpl->CreateChild("Pin"));
+    pin.SetAnchorMin({1, 1});
+    pin.SetAnchorMax({1, 1});
+    pin.SetSizeDelta({20, 20});
+    pin.SetAnchoredPosition({-10, -10});
+
+    auto& screen = h.Make("Screen");
+    auto& sr = UseRect(screen);
+    sr.SetSizeDelta({1080, 1920});
+    sr.SetLocalPosition({540, 960, 0});
+
+    SceneObject& gui = SceneObject::Instantiate(*tmpl, &sr);
+    auto* p = RectOf(*gui.Find("Pin"));
+    EXPECT_EQ(p->AnchoredPosition(), glm::vec2(-10, -10));
+    ExpectVec(glm::vec2(p->Position()), {1070, 1910});
+
+    // Moved under a smaller parent without keeping the world pose: same anchoring there.
+    auto& box = h.Make("Box");
+    auto& br = UseRect(box);
+    br.SetSizeDelta({100, 100});
+    gui.SetParent(&box, false);
+    ExpectVec(glm::vec2(p->Position()), {40, 40});
+    ExpectVec(RectOf(gui)->AnchoredPosition(), {0, 0});
+    // Keeping the world pose keeps the root where it was; the pin still hugs its corner.
+    gui.SetParent(&screen, true);
+    ExpectVec(p->AnchoredPosition(), {-10, -10});
+}
+
+}  // namespace

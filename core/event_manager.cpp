@@ -1,9 +1,11 @@
 #include "core/event_manager.h"
 
+#include "platform/content/fields.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/per_run.h"
 
 PLATFORM_REGISTER_TYPE(EventManager)
+PLATFORM_FIELDS(EventManager, f) { f.Field("EnableLogging", &EventManager::EnableLogging); }
 
 namespace {
 struct EventManagerCache {

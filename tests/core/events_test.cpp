@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/broadcaster.h"
 #include "core/event_manager.h"
 #include "core/task_queue.h"
 #include "core/vantor_log.h"
+#include "platform/content/resources.h"
 #include "platform/testing/harness.h"
 
 using namespace platform;
@@ -177,6 +181,20 @@ TEST(EventManagerTest, LoggingAndAMissingHub) {
     EXPECT_EQ(h.log().Texts(LogType::Error),
               (std::vector<std::string>{"[P] Firing ResourceGenerated", "[T] Subscribed to T",
                                         "Firing Y"}));
+}
+
+TEST(EventManagerTest, LoggingIsAnAuthoredField) {
+    Harness h;
+    auto root = h.DataFolder() / "res";
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "Hub.json")
+        << R"({"root": {"name": "Hub", "components": [{"type": "EventManager", "fields": {"EnableLogging": true}}]}})";
+    Resources::SetRoot(root);
+    auto* tmpl = Resources::Load<SceneObject>("Hub");
+    ASSERT_NE(tmpl, nullptr);
+    auto& hub = SceneObject::Instantiate(*tmpl);
+    EXPECT_TRUE(hub.GetComponent<EventManager>()->EnableLogging);
+    Resources::SetRoot(std::filesystem::path(QUILLET_SOURCE_DIR) / "assets");
 }
 
 // -------------------------------------------------------------------------------------------------

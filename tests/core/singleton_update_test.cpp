@@ -167,3 +167,16 @@ TEST(UpdateProviderTest, AScenePlacedProviderIsAdoptedWithAnError) {
     EXPECT_TRUE(h.log().Contains("Dont create UpdateProvider manually"));
     EXPECT_TRUE(UpdateProvider::IsAlive());
 }
+
+TEST(UpdateProviderTest, ADestroyedProviderIsReplacedByAnEmptyOne) {
+    Harness h;
+    auto* a = h.Make("A").AddComponent<Ticker>();
+    a->Subscribe();
+    auto& first = UpdateProvider::Instance();
+    Object::Destroy(&first.Owner());
+    h.Step();
+    EXPECT_FALSE(UpdateProvider::IsAlive());
+    auto& second = UpdateProvider::Instance();
+    EXPECT_EQ(second.UpdateCount(), 0u);
+    EXPECT_TRUE(UpdateProvider::IsAlive());
+}

@@ -384,3 +384,43 @@ TEST_F(ContentTest, FilesOfOtherKindsLoadThroughTheirRegisteredLoader) {
     EXPECT_EQ(Resources::Load("Notes/bad"), nullptr);
     EXPECT_TRUE(h.log().Contains("Notes/bad.qtxt: unreadable text"));
 }
+
+namespace ctest {
+// A transform class of its own, as UI rectangles have.
+class Panel : public Transform {
+    PLATFORM_TYPE(Panel, Transform, "Tests.Content.Panel")
+public:
+    Panel() = default;
+    Panel(const Panel&) = default;
+    glm::vec2 size{0};
+    Ref<Kitchen> owner;
+};
+}  // namespace ctest
+
+PLATFORM_FIELDS(ctest::Panel, f) {
+    f.Field("size", &ctest::Panel::size);
+    f.Field("owner", &ctest::Panel::owner);
+}
+PLATFORM_REGISTER_TYPE(ctest::Panel)
+
+TEST_F(ContentTest, ATransformClassOfItsOwnKeepsItsPoseAndFields) {
+    Put("Ui", R"({"root": {"name": "Ui",
+        "transform": {"type": "Tests.Content.Panel", "position": [1, 2, 0], "fields": {"size": [300, 40], "owner": {"ref": "k"}}},
+        "components": [{"type": "Tests.Content.Kitchen", "id": "k"}]}})");
+    auto* ui = Resources::Load<SceneObject>("Ui");
+    ASSERT_NE(ui, nullptr) << ::testing::PrintToString(h.log().Texts());
+    auto* panel = dynamic_cast<ctest::Panel*>(&ui->GetTransform());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->LocalPosition(), glm::vec3(1, 2, 0));
+    EXPECT_EQ(panel->size, glm::vec2(300, 40));
+    EXPECT_EQ(panel->owner.get(), ui->GetComponent<Kitchen>());
+    SceneObject& copy = SceneObject::Instantiate(*ui);
+    auto* copied = dynamic_cast<ctest::Panel*>(&copy.GetTransform());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->owner.get(), copy.GetComponent<Kitchen>());
+    Json written = Content::WriteTemplate(*ui);
+    EXPECT_EQ(written["root"]["transform"]["type"], "Tests.Content.Panel");
+    EXPECT_EQ(Content::WriteTemplate(
+                  *Content::Build(written, "w.json", &Resources::LoadForReference).roots[0]),
+              written);
+}

@@ -26,6 +26,7 @@ PLATFORM_FIELDS(platform::NavMeshSource, f) {
     f.Field("center", &platform::NavMeshSource::center);
     f.Field("size", &platform::NavMeshSource::size);
     f.Field("walkable", &platform::NavMeshSource::walkable);
+    f.Field("fromCollider", &platform::NavMeshSource::fromCollider);
 }
 PLATFORM_FIELDS(platform::OffMeshLink, f) {
     using L = platform::OffMeshLink;

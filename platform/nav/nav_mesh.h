@@ -45,6 +45,9 @@ public:
     // Full size; a plane uses x and z and lies at the centre's height.
     glm::vec3 size{1.0f};
     bool walkable = true;
+    // Takes centre and size from the BoxCollider on the same object, so a platform's ground is
+    // authored once.
+    bool fromCollider = false;
 };
 
 // A connection the mesh cannot walk: from start to end (and back when bidirectional). Points are

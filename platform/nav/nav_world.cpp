@@ -12,6 +12,7 @@
 
 #include "platform/log/log.h"
 #include "platform/object/scene_object.h"
+#include "platform/physics/collider.h"
 
 namespace platform {
 
@@ -136,15 +137,28 @@ void NavWorld::Build() {
     for (auto* s : surfaces) {
         for (auto* src : s->Owner().GetComponentsInChildren<NavMeshSource>()) {
             glm::mat4 m = src->GetTransform().LocalToWorldMatrix();
-            glm::vec3 h = glm::abs(src->size) * 0.5f;
+            glm::vec3 size = src->size, center = src->center;
+            if (src->fromCollider) {
+                auto* box = src->Owner().GetComponent<BoxCollider>();
+                if (!box) {
+                    Log::Error(
+                        where + ": NavMeshSource on '" + src->ObjectName() +
+                            "' has fromCollider set but its object has no BoxCollider; skipped",
+                        src);
+                    continue;
+                }
+                size = box->Size();
+                center = box->Center();
+            }
+            glm::vec3 h = glm::abs(size) * 0.5f;
             int base = static_cast<int>(verts.size() / 3);
-            glm::vec3 centre = glm::vec3(m * glm::vec4(src->center, 1.0f));
+            glm::vec3 centre = glm::vec3(m * glm::vec4(center, 1.0f));
             std::size_t before = tris.size();
             if (src->shape == NavMeshSource::Shape::Plane) {
                 const glm::vec2 c[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
                 for (auto& k : c) {
-                    glm::vec3 p = glm::vec3(
-                        m * glm::vec4(src->center + glm::vec3(k.x * h.x, 0, k.y * h.z), 1.0f));
+                    glm::vec3 p =
+                        glm::vec3(m * glm::vec4(center + glm::vec3(k.x * h.x, 0, k.y * h.z), 1.0f));
                     verts.insert(verts.end(), {p.x, p.y, p.z});
                 }
                 glm::vec3 up = glm::vec3(m * glm::vec4(0, 1, 0, 0));
@@ -153,7 +167,7 @@ void NavWorld::Build() {
             } else {
                 for (int i = 0; i < 8; ++i) {
                     glm::vec3 k((i & 1) ? 1 : -1, (i & 2) ? 1 : -1, (i & 4) ? 1 : -1);
-                    glm::vec3 p = glm::vec3(m * glm::vec4(src->center + k * h, 1.0f));
+                    glm::vec3 p = glm::vec3(m * glm::vec4(center + k * h, 1.0f));
                     verts.insert(verts.end(), {p.x, p.y, p.z});
                 }
                 // Six faces as corner-index quads (bit 0 = x, bit 1 = y, bit 2 = z).

@@ -5,6 +5,7 @@
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_world.h"
+#include "platform/physics/collider.h"
 #include "platform/testing/harness.h"
 
 using namespace platform;
@@ -224,4 +225,26 @@ TEST_F(NavTest, AgentsWalkingAtAStandingAgentDoNotShoveIt) {
     h.Step(150);
     EXPECT_LT(glm::distance(player.GetTransform().Position(), spot), 1e-3f);
     EXPECT_LT(Flat(enemy.GetTransform().Position(), spot), 0.1f);
+}
+
+TEST(NavSurfaceTest, SourceCanTakeItsBoxFromTheCollider) {
+    Harness h;
+    auto& level = h.Make("Level");
+    level.AddComponent<NavMeshSurface>();
+    auto& ground = h.Make("Ground");
+    ground.SetParent(&level);
+    auto* box = ground.AddComponent<BoxCollider>();
+    box->SetSize({6, 1, 6});
+    box->SetCenter({10, -0.5f, 0});
+    ground.AddComponent<NavMeshSource>()->fromCollider = true;
+    auto& bare = h.Make("Bare");
+    bare.SetParent(&level);
+    bare.AddComponent<NavMeshSource>()->fromCollider = true;
+    auto& o = h.Make("Agent");
+    o.GetTransform().SetPosition({9, 0, 0});
+    auto* agent = o.AddComponent<NavMeshAgent>();
+    ASSERT_TRUE(agent->SetDestination({11.5f, 0, 1}));
+    EXPECT_NEAR(agent->RemainingDistance(), std::sqrt(2.5f * 2.5f + 1.0f), 0.2f);
+    EXPECT_TRUE(h.log().ContainsSubstring(
+        "NavMeshSource on 'Bare' has fromCollider set but its object has no BoxCollider"));
 }

@@ -17,6 +17,9 @@ std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0
 void Put32(std::vector<std::uint8_t>& o, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) o.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
+void PutTag(std::vector<std::uint8_t>& o, const char* tag) {
+    for (int i = 0; i < 4; ++i) o.push_back(static_cast<std::uint8_t>(tag[i]));
+}
 void Put16(std::vector<std::uint8_t>& o, std::uint16_t v) {
     o.push_back(static_cast<std::uint8_t>(v));
     o.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -88,10 +91,12 @@ WavData ReadWavFile(const std::filesystem::path& file) {
 
 std::vector<std::uint8_t> EncodeWav(const WavData& w) {
     std::vector<std::uint8_t> o;
+    o.reserve(44 + w.samples.size() * 2);
     std::uint32_t dataBytes = static_cast<std::uint32_t>(w.samples.size() * 2);
-    o.insert(o.end(), {'R', 'I', 'F', 'F'});
+    PutTag(o, "RIFF");
     Put32(o, 36 + dataBytes);
-    o.insert(o.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutTag(o, "WAVE");
+    PutTag(o, "fmt ");
     Put32(o, 16);
     Put16(o, 1);
     Put16(o, static_cast<std::uint16_t>(w.channels));
@@ -99,7 +104,7 @@ std::vector<std::uint8_t> EncodeWav(const WavData& w) {
     Put32(o, static_cast<std::uint32_t>(w.frequency * w.channels * 2));
     Put16(o, static_cast<std::uint16_t>(w.channels * 2));
     Put16(o, 16);
-    o.insert(o.end(), {'d', 'a', 't', 'a'});
+    PutTag(o, "data");
     Put32(o, dataBytes);
     for (std::int16_t s : w.samples) Put16(o, static_cast<std::uint16_t>(s));
     return o;

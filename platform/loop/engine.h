@@ -7,7 +7,7 @@
 //                    enabled during this pass
 //   4 Frame          OnFrame, then hooks (every-frame streams 100, UI events 200)
 //   5 Timers         due timers, delays, posted continuations, routine resumptions; then hooks
-//                    (navigation 100, animation and particles 200, tweens 300)
+//                    (navigation 100, animation and particles 200, tweens 300, audio 400)
 //   6 Late           OnLateFrame, then hooks (every-late-frame streams 100)
 //   7 Canvas         hooks (layout, then graphics)
 //   8 Render         hooks (cameras by depth)

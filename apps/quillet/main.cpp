@@ -186,7 +186,7 @@ bool RunScript(const std::vector<ScriptEvent>& script, std::size_t& next, double
                 tapRelease = true;  // released on the next frame
                 break;
             case ScriptEvent::Kind::Key:
-                in.backPressed = true;
+                if (e.arg == "escape" || e.arg == "back") in.backPressed = true;
                 break;
             case ScriptEvent::Kind::Capture:
                 platform::ScreenCapture::CaptureScreenshot(e.arg);

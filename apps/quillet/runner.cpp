@@ -131,8 +131,8 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
         } else if (action == "key") {
             e.kind = ScriptEvent::Kind::Key;
             if (!(ls >> e.arg)) throw fail("key needs a key name");
-            if (e.arg != "escape" && e.arg != "back")
-                throw fail("unknown key '" + e.arg + "' (escape, back)");
+            if (e.arg != "escape" && e.arg != "back" && e.arg != "space" && e.arg != "return")
+                throw fail("unknown key '" + e.arg + "' (escape, back, space, return)");
         } else if (action == "capture") {
             e.kind = ScriptEvent::Kind::Capture;
             if (!(ls >> e.arg)) throw fail("capture needs a file name");

@@ -33,8 +33,8 @@ struct ScriptEvent {
 };
 
 // Reads a script: one event per line, "<seconds> <action> [args]" with actions down/move/up/tap X
-// Y, key NAME, capture FILE, quit; '#' starts a comment. Throws std::runtime_error naming the file
-// and the line on anything it does not understand.
+// Y, key NAME (escape, back, space, return), capture FILE, quit; '#' starts a comment. Throws
+// std::runtime_error naming the file and the line on anything it does not understand.
 std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string& fileName);
 std::vector<ScriptEvent> LoadScript(const std::string& path);
 

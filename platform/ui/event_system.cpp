@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/input/input.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/per_run.h"
 #include "platform/ui/canvas.h"
@@ -82,6 +83,12 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) const {
         if (pointerId != -1 && id != pointerId) continue;
         if (!RaycastAll(pos).empty()) return true;
     }
+    // This frame's touches, the one that just lifted included.
+    if (Engine::Current())
+        for (const Touch& t : Input::System()->Touches()) {
+            if (pointerId != -1 && t.fingerId != pointerId) continue;
+            if (!RaycastAll(t.position).empty()) return true;
+        }
     return false;
 }
 
@@ -107,8 +114,29 @@ void EventSystem::InjectScroll(glm::vec2 position, glm::vec2 scrollDelta) {
 }
 
 void EventSystem::Dispatch() {
+    // This frame's touches first (the input phase made them), then whatever was injected.
     std::vector<Queued> run;
-    run.swap(queue_);
+    if (Engine::Current())
+        for (const Touch& t : Input::System()->Touches()) {
+            switch (t.phase) {
+                case TouchPhase::Began:
+                    run.push_back(
+                        {Queued::Down, t.fingerId, t.position, {0, 0}, InputButton::Left});
+                    break;
+                case TouchPhase::Moved:
+                    run.push_back(
+                        {Queued::Move, t.fingerId, t.position, {0, 0}, InputButton::Left});
+                    break;
+                case TouchPhase::Ended:
+                case TouchPhase::Canceled:
+                    run.push_back({Queued::Up, t.fingerId, t.position, {0, 0}, InputButton::Left});
+                    break;
+                case TouchPhase::Stationary:
+                    break;
+            }
+        }
+    run.insert(run.end(), queue_.begin(), queue_.end());
+    queue_.clear();
     for (auto& q : run) {
         switch (q.kind) {
             case Queued::Down:

@@ -174,8 +174,9 @@ public:
     // The event system of this run.
     static EventSystem& Current();
 
-    // Input: each call queues an event that the Frame phase (order 200) dispatches, in order.
-    // A pointer's position is known at once (for IsPointerOverGameObject).
+    // Touches of the input system reach the event system by themselves. For tests and scripts,
+    // each call below queues an event that the Frame phase (order 200) dispatches after the
+    // frame's touches, in order. A pointer's position is known at once (IsPointerOverGameObject).
     void InjectPointerDown(int pointerId, glm::vec2 position,
                            InputButton button = InputButton::Left);
     void InjectPointerMove(int pointerId, glm::vec2 position);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/input.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/selectable.h"
@@ -232,6 +233,39 @@ TEST_F(Events, ScrollbarClampsAndSetsWithoutNotify) {
     EXPECT_EQ(handle.AnchorMin().x, 0.75f);
     bar->SetSize(3);
     EXPECT_EQ(bar->Size(), 1.0f);
+}
+
+TEST_F(Events, TouchesFromTheInputSystemClickAndReadAsOverUi) {
+    auto& img = MakeImage(canvas->Owner(), "Button", {0, 0}, {100, 100});
+    auto* button = img.Owner().AddComponent<Button>();
+    int clicks = 0;
+    button->OnClick().AddListener([&] { ++clicks; });
+    auto& in = h.engine().GetService<InputSystem>();
+    // What a behaviour asks in its OnFrame, before the dispatch of that frame.
+    bool overWhenBegan = false;
+    class Probe : public Behaviour {
+    public:
+        bool* out = nullptr;
+        void OnFrame() override {
+            if (Input::TouchCount() > 0 && Input::GetTouch(0).phase == TouchPhase::Began)
+                *out = EventSystem::Current().IsPointerOverGameObject(Input::GetTouch(0).fingerId);
+        }
+    };
+    h.Make("Probe").AddComponent<Probe>()->out = &overWhenBegan;
+    h.Step();
+    in.FingerDown(3, {50, 50});
+    h.Step();
+    EXPECT_TRUE(overWhenBegan);
+    EXPECT_TRUE(button->IsPointerDown());
+    in.FingerMove(3, {52, 50});
+    h.Step();
+    in.FingerUp(3, {52, 50});
+    h.Step();
+    EXPECT_EQ(clicks, 1);
+    in.FingerDown(4, {500, 500});
+    h.Step();
+    EXPECT_FALSE(overWhenBegan);
+    EXPECT_FALSE(es->IsPointerOverGameObject(4));
 }
 
 }  // namespace

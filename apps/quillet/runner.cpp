@@ -4,26 +4,20 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/ui/event_system.h"
-
 namespace quillet::runner {
 
+// The UI's event system reads the engine input's touches itself (finger 0 is the mouse and the
+// script), so nothing here forwards to it.
 void InputState::Down(glm::vec2 p) {
     pointer = p;
     held = pressedThisFrame = true;
-    platform::EventSystem::Current().InjectPointerDown(0, p);
 }
-void InputState::Move(glm::vec2 p) {
-    pointer = p;
-    // A finger only moves while it touches.
-    if (held) platform::EventSystem::Current().InjectPointerMove(0, p);
-}
+void InputState::Move(glm::vec2 p) { pointer = p; }
 void InputState::Up(glm::vec2 p) {
     pointer = p;
     if (!held) return;
     held = false;
     releasedThisFrame = true;
-    platform::EventSystem::Current().InjectPointerUp(0, p);
 }
 
 InputState& Input() {

@@ -41,6 +41,10 @@ Entry* LoadEntry(const std::string& path, std::string& problem) {
         problem = "reference cycle through asset \"" + path + "\"";
         return nullptr;
     }
+    if (!Resources::IsSafePath(path)) {
+        problem = "asset path \"" + path + "\" leaves the resource folder";
+        return nullptr;
+    }
     fs::path file = Resources::FileOf(path);
     std::error_code ec;
     if (path.empty() || !fs::is_regular_file(file, ec)) {
@@ -107,6 +111,14 @@ void Resources::UnloadAll() {
     auto old = std::move(s.cache);
     s.cache.clear();
     old.clear();
+}
+
+bool Resources::IsSafePath(const std::string& path) {
+    fs::path p(path);
+    if (p.is_absolute() || p.has_root_name()) return false;
+    for (auto& part : p)
+        if (part == "..") return false;
+    return true;
 }
 
 void Resources::RegisterLoader(const std::string& extension, FileLoader loader) {

@@ -66,6 +66,9 @@ public:
                                                              const std::string& path)>;
     static void RegisterLoader(const std::string& extension, FileLoader loader);
 
+    // Relative and without "..": authored paths never reach outside the resource folder.
+    static bool IsSafePath(const std::string& path);
+
     // The file behind a path (see RegisterLoader); "<root>/<path>.json" when none exists.
     static std::filesystem::path FileOf(const std::string& path);
     // The loader of nested asset references, which resolves through this cache.

@@ -32,6 +32,9 @@ Scene& Scenes::Load(const std::string& name, bool single) {
         return engine->LoadScene(name, build, single);
     }
     const std::string path = PathOf(name);
+    if (!Resources::IsSafePath(path))
+        throw std::invalid_argument("Scene '" + name +
+                                    "' couldn't be loaded: the name leaves the scene folder");
     const auto file = Resources::FileOf(path);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))

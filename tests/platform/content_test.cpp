@@ -269,6 +269,9 @@ TEST_F(ContentTest, MalformedDocumentsReportFileObjectAndField) {
          "Tests.Content.OtherConfig, not a Tests.Content.Config"},
         {R"({"root": {"name": "R", "components": [{"type": "Tests.Content.Kitchen", "fields": {"config": {"asset": "Configs/Missing"}}}]}})",
          "bad.json: R: Tests.Content.Kitchen.config: no asset at \"Configs/Missing\""},
+        {R"({"root": {"name": "R", "components": [{"type": "Tests.Content.Kitchen", "fields": {"config": {"asset": "../../outside"}}}]}})",
+         "bad.json: R: Tests.Content.Kitchen.config: asset path \"../../outside\" leaves the "
+         "resource folder"},
         {R"({"root": {"name": "R", "components": [{"type": "Tests.Content.Kitchen", "fields": {"counts": [{"key": "a", "value": 1}, {"key": "a", "value": 2}]}}]}})",
          "bad.json: R: Tests.Content.Kitchen.counts[1]: duplicate key \"a\""},
         {R"({"root": {"name": "R", "layer": "Lava"}})",

@@ -1,0 +1,530 @@
+#include "gui/gui_manager.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/container.h"
+#include "core/routine_manager.h"
+#include "core/vantor_log.h"
+#include "gui/back_button_listener.h"
+#include "gui/canvases.h"
+#include "gui/gui_factory.h"
+#include "gui/modal.h"
+#include "platform/log/log.h"
+#include "platform/object/scene_object.h"
+#include "platform/pool/template_pool.h"
+#include "platform/routines/routine.h"
+#include "platform/ui/rect_transform.h"
+
+using namespace platform;
+using Vantor::Utils::VantorLog;
+
+namespace Vantor::Gui {
+
+PLATFORM_REGISTER_TYPE(GuiManager)
+
+GuiManager::GuiManager() = default;
+GuiManager::GuiManager(const GuiManager& o) : Behaviour(o), _staticCanvas(o._staticCanvas) {}
+GuiManager::~GuiManager() = default;
+
+void GuiManager::OnFirstFrame() {
+    using Nimbrel::Common::Extensions::ContractExtension;
+    _contract = ContractExtension::Get<CGUI>(this, std::string());
+    _guiTemplatePool = Ref<TemplatePool>(TemplatePool::Find("GuiPool"));
+    Canvases::StaticCanvas* sc = _staticCanvas.get();
+    _root = sc ? &sc->GetTransform() : &GetTransform();
+    _factory = std::make_unique<GuiFactory>();
+
+    BackButtonListener* listener = _root->Owner().GetComponentInChildren<BackButtonListener>();
+    if (!listener) {
+        SceneObject& obj = SceneObject::Create("BackButtonListener");
+        obj.SetParent(&_root->Owner(), true);
+        listener = obj.AddComponent<BackButtonListener>();
+    }
+    _backButtonListener = Ref<BackButtonListener>(listener);
+    backHandler_ = Delegate<void()>::Bind(this, &GuiManager::OnAndroidBackButtonPressed,
+                                          "GuiManager.OnAndroidBackButtonPressed");
+    listener->OnBackButton += backHandler_;
+
+    _lifetimeDisposables.Add(
+        _contract->DoFadeIn.Subscribe([this](const CGUI::FadeArgs& a) { FadeIn(a); }));
+    _lifetimeDisposables.Add(
+        _contract->DoFadeOut.Subscribe([this](const CGUI::FadeArgs& a) { FadeOut(a); }));
+
+    _contract->GuiManager.SetValue(this);
+    registration_ = Nimbrel::Common::Modules::Modules::All().Register(_contract);
+}
+
+void GuiManager::OnDisabled() {
+    _lifetimeDisposables.Clear();
+    Behaviour::OnDisabled();
+}
+
+void GuiManager::OnDestroyed() {
+    registration_.Dispose();
+    Behaviour::OnDestroyed();
+}
+
+void GuiManager::Dispose() {
+    _lifetimeDisposables.Clear();
+    if (BackButtonListener* l = _backButtonListener.get()) l->OnBackButton -= backHandler_;
+}
+
+// --- back key
+
+void GuiManager::AddOnBackButton(Delegate<void()> callback) {
+    if (BackButtonListener* l = _backButtonListener.get()) l->OnBackButton += std::move(callback);
+}
+void GuiManager::RemoveOnBackButton(const Delegate<void()>& callback) {
+    if (BackButtonListener* l = _backButtonListener.get()) l->OnBackButton -= callback;
+}
+
+void GuiManager::OnAndroidBackButtonPressed() {
+    std::vector<Ref<GuiControllerBase>> walk;
+    for (auto it = _guiStack.rbegin(); it != _guiStack.rend(); ++it) walk.push_back(it->Controller);
+    for (auto& ref : walk)
+        if (GuiControllerBase* c = ref.get())
+            if (c->OnAndroidBackButton()) return;
+    OnAndroidBackButtonPressedAndNobodyCares();
+}
+
+void GuiManager::DisableBackButtonProcessing(bool flag, std::int32_t priority) {
+    if (priority < _priorityOfDisableBackButtonProcessing) return;
+    _priorityOfDisableBackButtonProcessing = priority;
+    if (BackButtonListener* l = _backButtonListener.get()) l->DisableProcessing = flag;
+}
+void GuiManager::DisableBackButtonProcessing(bool flag) {
+    if (BackButtonListener* l = _backButtonListener.get()) l->DisableProcessing = flag;
+}
+
+// --- queries
+
+std::string GuiManager::LastOpenedGui() const {
+    return openedGui_ && !openedGui_->empty() ? openedGui_->front() : std::string();
+}
+
+std::vector<GuiControllerBase*> GuiManager::GetAllControllers() const {
+    std::vector<GuiControllerBase*> out;
+    for (auto& e : _guiStack)
+        if (GuiControllerBase* c = e.Controller.get()) out.push_back(c);
+    return out;
+}
+
+GuiControllerBase* GuiManager::TryGet(const TypeInfo& type) {
+    for (auto& e : _guiStack)
+        if (GuiControllerBase* c = e.Controller.get())
+            if (c->GetType().IsA(type)) return c;
+    return nullptr;
+}
+
+GuiControllerBase* GuiManager::GetStackLast() const {
+    return _guiStack.empty() ? nullptr : _guiStack.back().Controller.get();
+}
+GuiControllerBase* GuiManager::GetStackLast(DisplayMode mode) const {
+    for (auto it = _guiStack.rbegin(); it != _guiStack.rend(); ++it)
+        if (it->Mode == mode) return it->Controller.get();
+    return nullptr;
+}
+std::vector<GuiControllerBase*> GuiManager::GetStack(DisplayMode mode) const {
+    std::vector<GuiControllerBase*> out;
+    for (auto& e : _guiStack)
+        if (e.Mode == mode)
+            if (GuiControllerBase* c = e.Controller.get()) out.push_back(c);
+    return out;
+}
+bool GuiManager::HasOpenWindows() const {
+    for (auto& e : _guiStack)
+        if (auto* c = dynamic_cast<GuiController*>(e.Controller.get()))
+            if (c->InOwnCanvas()) return true;
+    return false;
+}
+bool GuiManager::ModalWindowOpened() const {
+    return std::any_of(_guiStack.begin(), _guiStack.end(),
+                       [](const DisplayVO& e) { return IsDialogMode(e.Mode); });
+}
+int GuiManager::GetCurrentMaxSortingOrder() const {
+    int best = 0;
+    for (auto& e : _guiStack)
+        if (auto* c = dynamic_cast<GuiController*>(e.Controller.get()))
+            best = std::max(best, c->SortingOrder());
+    return best;
+}
+
+void GuiManager::WaitFor(const TypeInfo& type, std::function<void(GuiControllerBase&)> callback) {
+    Vantor::Utils::IRoutineManager* runner = Vantor::Utils::RoutineManager::Instance();
+    if (!runner) return;
+    Ref<GuiManager> self(this);
+    const TypeInfo* t = &type;
+    runner->Run([](Ref<GuiManager> self, const TypeInfo* t,
+                   std::function<void(GuiControllerBase&)> cb) -> Routine {
+        for (;;) {
+            if (GuiManager* m = self.get())
+                if (GuiControllerBase* c = m->TryGet(*t)) {
+                    cb(*c);
+                    co_return;
+                }
+            co_yield WaitForNextFrame{};
+        }
+    }(self, t, std::move(callback)));
+}
+
+// --- screen messages (the message GUI is not part of this build yet: nothing to obtain)
+
+void GuiManager::ShowAlert(const std::string&) {}
+void GuiManager::ShowWarning(const std::string&, float) {}
+void GuiManager::ShowMessage(const std::string&) {}
+void GuiManager::ShowConnection(bool, const std::string&) {}
+
+// --- show
+
+GuiControllerBase* GuiManager::ShowGui(const TypeInfo& type, DisplayMode mode,
+                                       const ControllerInit& init) {
+    VantorLog::LogFormat("Show GUI: {0} with mode {1}", type.Name(), EnumName(mode));
+    GuiControllerBase* controller = Show(type, mode);
+    if (init) init(*controller);
+    controller->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+    if (mode == DisplayMode::DialogCloseOthers)
+        if (auto* gc = dynamic_cast<GuiController*>(controller)) {
+            gc->ResetSortingOrder();
+            UpdateModal();
+        }
+    if (!openedGui_) openedGui_.emplace();
+    openedGui_->insert(openedGui_->begin(), type.Name());
+    if (openedGui_->size() > 10) openedGui_->pop_back();
+    onGuiStackChanged_(controller, true);
+    return controller;
+}
+
+GuiControllerBase* GuiManager::Show(const TypeInfo& type, DisplayMode mode) {
+    if (mode == DisplayMode::DialogHideScreen) {
+        for (GuiControllerBase* c : GetStack(DisplayMode::Screen)) c->Hide(true);
+    } else if (mode == DisplayMode::Screen) {
+        std::vector<Ref<GuiControllerBase>> screens;
+        for (GuiControllerBase* c : GetStack(DisplayMode::Screen)) screens.emplace_back(c);
+        for (auto& r : screens)
+            if (GuiControllerBase* c = r.get()) Close(c, true);
+    }
+    if (!_factory) _factory = std::make_unique<GuiFactory>();
+    SceneObject& obj = _factory->CreateGuiObject(type);
+    auto* controller = dynamic_cast<GuiControllerBase*>(obj.GetComponent(type));
+    if (!controller) {
+        VantorLog::LogErrorFormat("GUI object {0} has no {1}", obj.Name(), type.FullName());
+        if (TemplatePool* pool = _guiTemplatePool.get()) pool->Despawn(obj);
+        throw std::runtime_error("GUI object " + obj.Name() + " has no " + type.FullName());
+    }
+    controller->AnimateOpen();
+    Place(*controller, mode);
+    return controller;
+}
+
+void GuiManager::SetEnvironment(GuiControllerBase& controller) {
+    if (auto* gc = dynamic_cast<GuiController*>(&controller)) gc->SetEnvironment(this);
+}
+
+void GuiManager::ResetPlacement(SceneObject& obj) {
+    if (_root) obj.SetParent(&_root->Owner(), true);
+    Transform& t = obj.GetTransform();
+    t.SetLocalPosition(glm::vec3(0.0f));
+    t.SetLocalScale(glm::vec3(1.0f));
+    if (auto* r = dynamic_cast<RectTransform*>(&t)) {
+        r->SetOffsetMin(glm::vec2(0.0f));
+        r->SetOffsetMax(glm::vec2(0.0f));
+    }
+}
+
+void GuiManager::Place(GuiControllerBase& controller, DisplayMode mode) {
+    SetEnvironment(controller);
+    ResetPlacement(controller.Owner());
+    controller.Setup(mode);
+    DisplayVO vo{Ref<GuiControllerBase>(&controller), mode};
+
+    Entry persistent = _guiStack.end();
+    for (auto it = _guiStack.begin(); it != _guiStack.end(); ++it)
+        if (it->Mode == DisplayMode::Persistent) {
+            persistent = it;
+            break;
+        }
+
+    if (mode == DisplayMode::DialogAddFront || mode == DisplayMode::DialogCloseOthers ||
+        mode == DisplayMode::DialogHideScreen)
+        for (auto& e : _guiStack)
+            if (IsDialogMode(e.Mode))
+                if (GuiControllerBase* c = e.Controller.get()) c->Hide(true);
+
+    if (mode == DisplayMode::Screen && persistent != _guiStack.end()) {
+        SceneObject* persistentObj =
+            persistent->Controller ? &persistent->Controller->Owner() : nullptr;
+        _guiStack.insert(persistent, vo);
+        if (persistentObj) controller.Owner().SetSiblingIndex(persistentObj->SiblingIndex());
+        return;
+    }
+    _guiStack.push_back(vo);
+    topChanged_(GetStackLast());
+    if (mode == DisplayMode::Persistent || mode == DisplayMode::Screen) return;
+
+    CreateModal();
+    UpdateModal();
+
+    if (mode == DisplayMode::DialogCloseOthers) {
+        std::vector<Ref<GuiControllerBase>> others;
+        for (auto& e : _guiStack)
+            if (IsDialogMode(e.Mode) && e.Controller.get() != &controller)
+                others.push_back(e.Controller);
+        for (auto& r : others)
+            if (GuiControllerBase* c = r.get()) Close(c, true);
+    }
+}
+
+// --- backdrop
+
+void GuiManager::CreateModal() {
+    if (!_modal) {
+        if (!_factory) _factory = std::make_unique<GuiFactory>();
+        _modal = Ref<SceneObject>(&_factory->CreateModalObject());
+    }
+    if (SceneObject* m = _modal.get()) ResetPlacement(*m);
+}
+
+void GuiManager::UpdateModal() {
+    SceneObject* modal = _modal.get();
+    if (!modal) return;
+    modal->SetAsLastSibling();
+    int best = 0;
+    GuiControllerBase* dialog = nullptr;
+    for (auto& e : _guiStack) {
+        if (!IsDialogMode(e.Mode)) continue;
+        GuiControllerBase* c = e.Controller.get();
+        if (!c) continue;
+        const int index = c->Owner().SiblingIndex();
+        if (index > best) {
+            best = index;
+            dialog = c;
+        }
+    }
+    modal->SetSiblingIndex(best);
+    InitModal(dialog);
+
+    GuiController* top = nullptr;
+    for (auto it = _guiStack.rbegin(); it != _guiStack.rend(); ++it)
+        if (auto* gc = dynamic_cast<GuiController*>(it->Controller.get()))
+            if (gc->InOwnCanvas()) {
+                top = gc;
+                break;
+            }
+    if (top && top->OwnCanvas()) {
+        Canvas* canvas = modal->GetComponent<Canvas>();
+        if (!canvas) {
+            canvas = modal->AddComponent<Canvas>();
+            if (!modal->GetComponent<GraphicRaycaster>()) modal->AddComponent<GraphicRaycaster>();
+        }
+        canvas->SetOverrideSorting(true);
+        canvas->SetSortingOrder(top->OwnCanvas()->SortingOrder() - 1);
+    }
+}
+
+void GuiManager::InitModal(GuiControllerBase* dialog) {
+    SceneObject* modal = _modal.get();
+    if (!modal) return;
+    modal->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+    if (Modal* m = modal->GetComponent<Modal>()) m->Init(this, dialog);
+}
+
+Transform* GuiManager::PoolTransform() const {
+    TemplatePool* pool = _guiTemplatePool.get();
+    return pool ? &pool->GetTransform() : nullptr;
+}
+
+void GuiManager::DespawnModal() {
+    if (SceneObject* m = _modal.get()) {
+        if (TemplatePool* pool = _guiTemplatePool.get())
+            pool->Despawn(*m);
+        else
+            Destroy(m);
+    }
+    _modal = Ref<SceneObject>();
+}
+
+// --- close
+
+void GuiManager::Despawn(GuiControllerBase& controller) {
+    controller.Dispose();
+    SceneObject& obj = controller.Owner();
+    if (controller.DontDestroyWhenClose()) {
+        obj.SetActive(false);
+        return;
+    }
+    if (TemplatePool* pool = _guiTemplatePool.get())
+        pool->Despawn(obj);
+    else
+        Destroy(&obj);
+}
+
+void GuiManager::DespawnAfterAnimation(GuiControllerBase& controller,
+                                       std::function<void()> continuation) {
+    Ref<GuiControllerBase> ref(&controller);
+    controller.OnClose = [this, ref, continuation = std::move(continuation)] {
+        if (GuiControllerBase* c = ref.get()) Despawn(*c);
+        if (continuation) continuation();
+    };
+    controller.AnimateClose();
+}
+
+void GuiManager::Close(GuiControllerBase* controller, bool animate) {
+    if (!controller) return;
+    VantorLog::LogFormat("Close GUI: {0}", controller->GetType().Name());
+    auto it = std::find_if(_guiStack.begin(), _guiStack.end(),
+                           [&](const DisplayVO& e) { return e.Controller.get() == controller; });
+    if (it == _guiStack.end()) {
+        VantorLog::LogWarningFormat("Cannot close screen {0}. It's not in the GUI stack",
+                                    controller->GetType().FullName());
+        return;
+    }
+    const DisplayMode mode = it->Mode;
+    _guiStack.erase(it);
+    Ref<GuiControllerBase> ref(controller);
+    auto continuation = [this, ref, mode] { CloseContinuation(ref.get(), mode); };
+    if (animate) {
+        DespawnAfterAnimation(*controller, continuation);
+    } else {
+        Despawn(*controller);
+        continuation();
+    }
+}
+
+void GuiManager::CloseContinuation(GuiControllerBase* controller, DisplayMode mode) {
+    const bool dialog = IsDialogMode(mode);
+    if (dialog) {
+        for (auto it = _guiStack.rbegin(); it != _guiStack.rend(); ++it)
+            if (IsDialogMode(it->Mode)) {
+                if (GuiControllerBase* c = it->Controller.get())
+                    if (c->IsHidden()) {
+                        c->Hide(false);
+                        c->AnimateOpen();
+                    }
+                break;
+            }
+    }
+    topChanged_(GetStackLast());
+    if (dialog) {
+        if (!ModalWindowOpened()) {
+            DespawnModal();
+            if (GuiControllerBase* screen = GetStackLast(DisplayMode::Screen))
+                if (screen->IsHidden()) {
+                    screen->Hide(false);
+                    screen->AnimateOpen();
+                }
+        } else {
+            UpdateModal();
+        }
+    }
+    onGuiStackChanged_(controller, false);
+}
+
+void GuiManager::Close(const TypeInfo& type) {
+    CloseEach(
+        [&](const DisplayVO& e) { return e.Controller && e.Controller->GetType().IsA(type); });
+}
+
+void GuiManager::CloseAllDialogs() {
+    CloseEach([](const DisplayVO& e) { return IsDialogMode(e.Mode); });
+}
+
+void GuiManager::CloseEach(const std::function<bool(const DisplayVO&)>& match) {
+    std::vector<Ref<GuiControllerBase>> matching;
+    for (auto& e : _guiStack)
+        if (match(e)) matching.push_back(e.Controller);
+    for (auto& r : matching)
+        if (GuiControllerBase* c = r.get()) Close(c, true);
+}
+
+void GuiManager::CloseAll() {
+    DespawnModal();
+    auto stack = std::move(_guiStack);
+    _guiStack.clear();
+    for (auto& e : stack)
+        if (GuiControllerBase* c = e.Controller.get()) DespawnAfterAnimation(*c, {});
+}
+
+void GuiManager::CloseAll(const std::function<bool(GuiControllerBase*)>& predicate) {
+    DespawnModal();
+    std::vector<Ref<GuiControllerBase>> matching;
+    for (auto it = _guiStack.begin(); it != _guiStack.end();) {
+        GuiControllerBase* c = it->Controller.get();
+        if (c && predicate(c)) {
+            matching.push_back(it->Controller);
+            it = _guiStack.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& r : matching)
+        if (GuiControllerBase* c = r.get()) DespawnAfterAnimation(*c, {});
+}
+
+void GuiManager::ImmediatelyCloseAllExcept(const std::vector<const TypeInfo*>* types) {
+    if (!types) throw std::invalid_argument("Value cannot be null. (Parameter 'types')");
+    for (auto& e : _guiStack)
+        if (auto* gc = dynamic_cast<GuiController*>(e.Controller.get())) gc->DisableAnimation();
+    CloseAllExcept(types);
+}
+
+void GuiManager::CloseAllExcept(const std::vector<const TypeInfo*>* types) {
+    if (!types) throw std::invalid_argument("Value cannot be null. (Parameter 'types')");
+    auto listed = [&](const TypeInfo& t) {
+        return std::find(types->begin(), types->end(), &t) != types->end();
+    };
+    if (!listed(Modal::StaticType())) DespawnModal();
+    std::vector<DisplayVO> copy(_guiStack.begin(), _guiStack.end());
+    for (auto& e : copy) {
+        GuiControllerBase* c = e.Controller.get();
+        if (!c || listed(c->GetType())) continue;
+        DespawnAfterAnimation(*c, {});
+        _guiStack.remove_if([&](const DisplayVO& x) { return x.Controller.get() == c; });
+        onGuiStackChanged_(c, false);
+    }
+    topChanged_(GetStackLast());
+}
+
+// --- fader
+
+void GuiManager::FadeIn(const CGUI::FadeArgs& args) {
+    Canvases::StaticCanvas* sc = _staticCanvas.get();
+    CanvasGroup* group = sc ? sc->FadeCanvasGroup() : nullptr;
+    if (!group) {
+        Log::Error("No fade canvas group attached");
+        return;
+    }
+    group->Owner().SetAsLastSibling();
+    if (_contract && _contract->IsFadeEffectBlocking.Value()) group->SetBlocksRaycasts(true);
+    _fadeTweener.Kill(false);
+    TweenOptions options;
+    options.time = TimeKind::Real;
+    options.ease = Ease::Linear;
+    auto done = args.second;
+    options.onComplete = [done] {
+        if (done) done();
+    };
+    _fadeTweener = Tweens::Fade(*group, 1.0f, args.first, options);
+}
+
+void GuiManager::FadeOut(const CGUI::FadeArgs& args) {
+    Canvases::StaticCanvas* sc = _staticCanvas.get();
+    CanvasGroup* group = sc ? sc->FadeCanvasGroup() : nullptr;
+    if (!group) {
+        Log::Error("No fade canvas group attached");
+        return;
+    }
+    _fadeTweener.Kill(false);
+    TweenOptions options;
+    options.time = TimeKind::Real;
+    options.ease = Ease::Linear;
+    Ref<CanvasGroup> ref(group);
+    auto done = args.second;
+    options.onComplete = [ref, done] {
+        if (CanvasGroup* g = ref.get()) g->SetBlocksRaycasts(false);
+        if (done) done();
+    };
+    _fadeTweener = Tweens::Fade(*group, 0.0f, args.first, options);
+}
+
+}  // namespace Vantor::Gui

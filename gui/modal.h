@@ -1,0 +1,31 @@
+#pragma once
+// The full-screen backdrop beneath the topmost dialog; a click on it closes a non-modal dialog.
+
+#include "platform/object/component.h"
+
+namespace Vantor::Gui {
+
+class IGuiManager;
+class GuiControllerBase;
+
+class Modal : public platform::Behaviour {
+    PLATFORM_TYPE_DESCRIBED(Modal, platform::Behaviour, "Vantor.Gui.Modal",
+                            [](platform::TypeInfo& t) {
+                                t.AddMethod("OnClicked", [](platform::Object& o) {
+                                    static_cast<Modal&>(o).OnClicked();
+                                });
+                            })
+public:
+    Modal() = default;
+    Modal(const Modal& o) : Behaviour(o) {}
+
+    void Init(IGuiManager* guiManager, GuiControllerBase* dialogController);
+    void OnClicked();
+    GuiControllerBase* DialogController() const { return _dialogController.get(); }
+
+private:
+    IGuiManager* _guiManager = nullptr;
+    platform::Ref<GuiControllerBase> _dialogController;
+};
+
+}  // namespace Vantor::Gui

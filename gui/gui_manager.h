@@ -6,23 +6,18 @@
 #include <memory>
 #include <optional>
 
+#include "gui/back_button_listener.h"
+#include "gui/canvases.h"
 #include "gui/cgui.h"
 #include "gui/gui_controller.h"
 #include "gui/igui_manager.h"
 #include "platform/object/component.h"
+#include "platform/pool/template_pool.h"
 #include "platform/rx/disposable.h"
 #include "platform/tween/tween.h"
 
-namespace platform {
-class TemplatePool;
-}
-
 namespace Vantor::Gui {
 
-namespace Canvases {
-class StaticCanvas;
-}
-class BackButtonListener;
 class GuiFactory;
 
 class GuiManager : public platform::Behaviour, public IGuiManager {

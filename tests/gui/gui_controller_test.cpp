@@ -1,0 +1,96 @@
+#include "gui/gui_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "gui_fixture.h"
+#include "platform/loop/time.h"
+
+using namespace platform;
+using namespace Vantor::Gui;
+using namespace Tests::Gui;
+using Anim = GuiController::AnimationType;
+
+namespace {
+
+TEST(GuiController, CrossFadeOpensInAQuarterSecondAndStandsStillAtTimeScaleZero) {
+    GuiScene s;
+    s.AddGui<Lobby>(Anim::CrossFade);
+    auto* lobby = static_cast<GuiController*>(s.manager->Show<Lobby>(DisplayMode::Screen));
+    // The template added first wins the name; make sure this one cross-fades.
+    lobby->_animationType = Anim::CrossFade;
+    bool opened = false;
+    lobby->OnOpen = [&] { opened = true; };
+    lobby->AnimateOpen();
+    Time::SetTimeScale(0.0);
+    s.h.Step(30);
+    EXPECT_FALSE(opened);
+    EXPECT_FLOAT_EQ(lobby->m_CanvasGroup->Alpha(), 0.0f);
+    Time::SetTimeScale(1.0);
+    s.h.StepSeconds(0.2);
+    EXPECT_FALSE(opened);
+    s.h.StepSeconds(0.1);
+    EXPECT_TRUE(opened);
+    EXPECT_FLOAT_EQ(lobby->m_CanvasGroup->Alpha(), 1.0f);
+    EXPECT_TRUE(lobby->IsDialogOpened());
+}
+
+TEST(GuiController, DisabledAnimationsAndBackKeyOfAScreen) {
+    GuiScene s;
+    auto* lobby = static_cast<GuiController*>(s.manager->Show<Lobby>(DisplayMode::Screen));
+    lobby->_animationType = Anim::CrossFade;
+    lobby->DisableAnimation();
+    int closes = 0;
+    lobby->OnClose = [&] { ++closes; };
+    lobby->AnimateClose();
+    EXPECT_EQ(closes, 1) << "at once";
+    EXPECT_FALSE(lobby->OnAndroidBackButton());
+    EXPECT_EQ(s.manager->TryGet<Lobby>(), lobby);
+}
+
+TEST(GuiController, AnimatorWithoutClipsFinishesNextFrame) {
+    GuiScene s;
+    auto* shop = static_cast<GuiController*>(s.manager->Show<Shop>(DisplayMode::Dialog));
+    shop->_animationType = Anim::Animator;
+    bool closed = false;
+    shop->OnClose = [&] { closed = true; };
+    shop->AnimateOpen();
+    shop->AnimateClose();  // the open wait still runs: close at once
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(shop->GetAnimationTime("open", 1.0f, false), 0.0f);
+}
+
+TEST(GuiController, MissingEffectsWarnAndFinish) {
+    GuiScene s;
+    auto* shop = static_cast<GuiController*>(s.manager->Show<Shop>(DisplayMode::Dialog));
+    shop->_animationType = Anim::GentleAnimation;
+    bool opened = false;
+    shop->OnOpen = [&] { opened = true; };
+    shop->AnimateOpen();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(s.h.log().ContainsSubstring("No GentleAnimation for Tests.Gui.Shop"));
+    shop->_animationType = Anim::PopupTweener;
+    shop->AnimateOpen();
+    EXPECT_TRUE(s.h.log().ContainsSubstring("No PopupFX for Tests.Gui.Shop"));
+}
+
+TEST(Canvases, ScaleFactorFollowsScreenWidthAndDuplicateDestroysItself) {
+    GuiScene s;
+    for (auto [width, factor] : {std::pair{720, 720.0f / 1080.0f}, std::pair{1080, 1.0f}}) {
+        UiScreen::Set({width, 1920});
+        SceneObject& obj = SceneObject::Create("Dynamic");
+        obj.AddComponent<Canvas>();
+        auto* scaler = obj.AddComponent<CanvasScaler>();
+        auto* dynamic = obj.AddComponent<Canvases::DynamicCanvas>();
+        s.h.Step();
+        EXPECT_NEAR(scaler->ScaleFactor(), factor, 1e-4) << width;
+        EXPECT_EQ(Canvases::DynamicCanvas::Instance().get(), dynamic);
+    }
+    SceneObject& second = SceneObject::Create("Second");
+    Ref<SceneObject> secondRef(&second);
+    second.AddComponent<Canvases::StaticCanvas>();
+    s.h.Step();
+    EXPECT_EQ(Canvases::StaticCanvas::Instance().get(), s.staticCanvas);
+    EXPECT_FALSE(secondRef.alive());
+}
+
+}  // namespace

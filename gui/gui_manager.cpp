@@ -10,6 +10,7 @@
 #include "gui/canvases.h"
 #include "gui/gui_factory.h"
 #include "gui/modal.h"
+#include "gui/screen_message.h"
 #include "platform/log/log.h"
 #include "platform/object/scene_object.h"
 #include "platform/pool/template_pool.h"
@@ -168,12 +169,29 @@ void GuiManager::WaitFor(const TypeInfo& type, std::function<void(GuiControllerB
     }(self, t, std::move(callback)));
 }
 
-// --- screen messages (the message GUI is not part of this build yet: nothing to obtain)
+// --- screen messages
 
-void GuiManager::ShowAlert(const std::string&) {}
-void GuiManager::ShowWarning(const std::string&, float) {}
-void GuiManager::ShowMessage(const std::string&) {}
-void GuiManager::ShowConnection(bool, const std::string&) {}
+Controllers::ScreenMessage* GuiManager::MessageGui() {
+    try {
+        return TryGetOrCreate<Controllers::ScreenMessage>(DisplayMode::Persistent);
+    } catch (const std::exception&) {
+        // Logged by the factory; without the message GUI the messages are dropped.
+        return nullptr;
+    }
+}
+
+void GuiManager::ShowAlert(const std::string& text) {
+    if (auto* m = MessageGui()) m->ShowAlert(text);
+}
+void GuiManager::ShowWarning(const std::string& text, float delay) {
+    if (auto* m = MessageGui()) m->ShowWarning(text, delay);
+}
+void GuiManager::ShowMessage(const std::string& text) {
+    if (auto* m = MessageGui()) m->ShowMessage(text);
+}
+void GuiManager::ShowConnection(bool connecting, const std::string& text) {
+    if (auto* m = MessageGui()) m->ShowConnection(connecting, text);
+}
 
 // --- show
 

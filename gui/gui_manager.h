@@ -19,6 +19,9 @@
 namespace Vantor::Gui {
 
 class GuiFactory;
+namespace Controllers {
+class ScreenMessage;
+}
 
 class GuiManager : public platform::Behaviour, public IGuiManager {
     PLATFORM_TYPE(GuiManager, platform::Behaviour, "Vantor.Gui.GuiManager")
@@ -93,6 +96,7 @@ protected:
 
 private:
     using Entry = std::list<DisplayVO>::iterator;
+    Controllers::ScreenMessage* MessageGui();
     void Place(GuiControllerBase& controller, DisplayMode mode);
     void ResetPlacement(platform::SceneObject& obj);
     void CreateModal();

@@ -1,23 +1,15 @@
 #include "gui/back_button_listener.h"
 
-#include "platform/loop/per_run.h"
+#include "platform/input/input.h"
 
 namespace Vantor::Gui {
 
 PLATFORM_REGISTER_TYPE(BackButtonListener)
 
-namespace {
-struct Source {
-    std::function<bool()> fn;
-};
-}  // namespace
-
-std::function<bool()>& BackButtonListener::BackKeySource() { return platform::PerRun<Source>().fn; }
-
 void BackButtonListener::OnFrame() {
     if (DisableProcessing) return;
-    auto& source = BackKeySource();
-    if (source && source()) {
+    // The platform reports the back key as Escape.
+    if (platform::Input::GetKeyDown(platform::KeyCode::Escape)) {
         auto callbacks = OnBackButton;
         callbacks();
     }

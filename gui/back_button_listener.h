@@ -1,8 +1,6 @@
 #pragma once
 // Turns the back key into an event.
 
-#include <functional>
-
 #include "platform/object/component.h"
 #include "platform/object/delegate.h"
 
@@ -17,10 +15,6 @@ public:
 
     platform::Multicast<void()> OnBackButton;
     bool DisableProcessing = false;
-
-    // Whether the back key went down this frame. The runner and tests set it; until then no key
-    // is ever down.
-    static std::function<bool()>& BackKeySource();
 
     void OnFrame() override;
 };

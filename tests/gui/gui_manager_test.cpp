@@ -6,6 +6,7 @@
 #include "gui/back_button_listener.h"
 #include "gui/cgui.h"
 #include "gui_fixture.h"
+#include "platform/input/input.h"
 #include "platform/loop/time.h"
 
 using namespace platform;
@@ -159,28 +160,26 @@ TEST(GuiManager, CloseAllExceptAndCloseAll) {
 
 TEST(GuiManager, BackKeyClosesOnlyTheTopDialog) {
     GuiScene s;
-    bool down = false;
-    BackButtonListener::BackKeySource() = [&] { return down; };
+    auto press = [&] {
+        Input::System()->KeyDown(KeyCode::Escape);
+        s.h.Step();
+        Input::System()->KeyUp(KeyCode::Escape);
+        s.h.Step();
+    };
     s.manager->Show<TopPanel>(DisplayMode::Persistent);
     s.manager->Show<Lobby>(DisplayMode::Screen);
-    down = true;
-    s.h.Step();
-    down = false;
+    press();
     EXPECT_EQ(s.manager->Stack().size(), 2u);
     s.manager->Show<Settings>(DisplayMode::Dialog);
     s.manager->Show<Shop>(DisplayMode::Dialog);
-    down = true;
-    s.h.Step();
-    down = false;
+    press();
     EXPECT_EQ(s.manager->TryGet<Shop>(), nullptr);
     EXPECT_NE(s.manager->TryGet<Settings>(), nullptr);
 
     s.manager->DisableBackButtonProcessing(true, 5);
     s.manager->DisableBackButtonProcessing(false, 3);
     EXPECT_TRUE(s.manager->BackButton()->DisableProcessing);
-    down = true;
-    s.h.Step();
-    down = false;
+    press();
     EXPECT_NE(s.manager->TryGet<Settings>(), nullptr) << "processing disabled";
     s.manager->DisableBackButtonProcessing(false, 5);
     EXPECT_FALSE(s.manager->BackButton()->DisableProcessing);

@@ -57,6 +57,12 @@ AudioSystem::~AudioSystem() {
     engine_.RemoveHook(hook_);
     if (real_) {
         Mix_HaltChannel(-1);
+        // Clips outlive the engine (Resources keeps them); their mixer copies must not.
+        for (auto& c : chunked_)
+            if (AudioClip* clip = c.get(); clip && clip->DeviceChunk()) {
+                Mix_FreeChunk(clip->DeviceChunk());
+                clip->SetDeviceChunk(nullptr, {});
+            }
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -103,7 +109,9 @@ VoiceId AudioSystem::Start(AudioClip& clip, bool loop, float volume) {
     v.loop = loop;
     v.volume = std::clamp(volume, 0.0f, 1.0f);
     if (real_) {
+        bool had = clip.DeviceChunk() != nullptr;
         Mix_Chunk* chunk = ChunkOf(clip);
+        if (chunk && !had) chunked_.push_back(Ref<AudioClip>(&clip));
         int ch = chunk ? Mix_PlayChannel(-1, chunk, loop ? -1 : 0) : -1;
         if (ch < 0) {
             Log::Warning("Audio: \"" + clip.Name() + "\" could not be played (" + Mix_GetError() +

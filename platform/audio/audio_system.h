@@ -86,6 +86,8 @@ private:
     std::vector<Voice> voices_;
     VoiceId next_ = 1;
     std::vector<AudioCall> calls_;
+    // Clips that hold a mixer copy made by this device; the copies go before the mixer closes.
+    std::vector<Ref<AudioClip>> chunked_;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -140,6 +141,45 @@ TEST(AudioAssetsTest, GeneratedGameSoundsLoadThroughResources) {
         EXPECT_GT(clip->Length(), 0.01f) << name;
     }
     EXPECT_NEAR(Resources::Load<AudioClip>("Audio/DefaultMusic")->Length(), 8.0f, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// The mixer path, on SDL's silent "dummy" driver (no sound card needed).
+TEST(RealAudioDeviceTest, MixerPathPlaysMutesAndStops) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioSystem::UseRealDevice(true);
+    auto clip = AudioClip::FromWav("Long", Silence(30.0f));
+    {
+        Harness h;
+        AudioSystem& audio = *AudioSystem::Get();
+        AudioSystem::UseRealDevice(false);
+        if (audio.IsNullDevice()) GTEST_SKIP() << "no dummy audio driver here";
+        auto* src = h.Make("Music").AddComponent<AudioSource>();
+        src->SetClip(clip.get());
+        src->SetLoop(true);
+        src->Play();
+        h.Step();
+        EXPECT_TRUE(src->IsPlaying());
+        src->SetMute(true);
+        h.Step();
+        EXPECT_TRUE(src->IsPlaying()) << "muted, still playing";
+        src->PlayOneShot(clip.get());
+        EXPECT_EQ(src->ActiveVoices(), 2);
+        src->Pause();
+        h.Step();
+        EXPECT_FALSE(src->IsPlaying());
+        EXPECT_EQ(src->ActiveVoices(), 2) << "paused voices stay";
+        src->UnPause();
+        src->Stop();
+        h.Step();
+        EXPECT_FALSE(src->IsPlaying());
+        EXPECT_NE(clip->DeviceChunk(), nullptr);
+    }
+    EXPECT_EQ(clip->DeviceChunk(), nullptr) << "the mixer copy goes with the device";
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

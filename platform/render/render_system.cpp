@@ -1,6 +1,7 @@
 #include "platform/render/render_system.h"
 
 #include <algorithm>
+#include <array>
 #include <glm/gtc/type_ptr.hpp>
 #include <set>
 #include <stdexcept>
@@ -81,6 +82,27 @@ const ShaderValue* Resolve(
     if (auto* v = Shader::FindGlobal(name)) return v;
     auto it = m.GetShader()->Defaults().find(name);
     return it == m.GetShader()->Defaults().end() ? nullptr : &it->second;
+}
+
+// The six planes of a view-projection matrix, normals pointing inwards.
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
+    auto row = [&](int i) { return glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    std::array<glm::vec4, 6> p = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
+                                  row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+    for (auto& q : p) q /= std::max(glm::length(glm::vec3(q)), 1e-20f);
+    return p;
+}
+
+// A bounding sphere test: conservative, so nothing visible is ever dropped.
+bool SphereInFrustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& model,
+                     const Bounds& b) {
+    glm::vec3 c = glm::vec3(model * glm::vec4(b.center, 1));
+    float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                            glm::length(glm::vec3(model[2]))});
+    float r = glm::length(b.extents) * scale + 1e-4f;
+    for (auto& p : planes)
+        if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+    return true;
 }
 
 struct DrawItem {
@@ -276,15 +298,17 @@ void RenderSystem::RenderCamera(Camera& cam) {
 
     std::vector<DrawItem> items;
     std::uint32_t mask = cam.CullingMask();
+    const auto frustum = FrustumPlanes(g_frame.viewProj);
     if (auto* e = Engine::Current())
         for (auto* r : e->FindObjectsOfType<Renderer>()) {
             if (!r->IsVisible() || !(mask & (1u << (r->Owner().Layer() & 31)))) continue;
             r->PrepareForCamera(cam);
             Mesh* mesh = r->DrawMesh();
             if (!mesh || r->SharedMaterials().empty()) continue;
+            glm::mat4 model = r->ModelMatrix();
+            if (r->CullByBounds() && !SphereInFrustum(frustum, model, mesh->GetBounds())) continue;
             Mesh::Gpu* gpu = r->DrawBuffers();
             if (!gpu || gpu->ranges.empty()) continue;
-            glm::mat4 model = r->ModelMatrix();
             glm::vec3 centre = glm::vec3(model * glm::vec4(mesh->GetBounds().center, 1));
             float dist = glm::length(centre - g_frame.cameraPos);
             const auto& mats = r->SharedMaterials();

@@ -41,6 +41,9 @@ public:
     virtual Mesh::Gpu* DrawBuffers() = 0;
     // Called before each camera draws the renderer (camera-facing geometry).
     virtual void PrepareForCamera(const Camera&) {}
+    // Whether the mesh's bounds enclose what is drawn, so a camera may skip it when they are out
+    // of view.
+    virtual bool CullByBounds() const { return true; }
     // Object to world; renderers whose geometry is already in world space answer identity.
     virtual glm::mat4 ModelMatrix() const;
 
@@ -89,6 +92,8 @@ public:
     void SetBlendShapeWeight(int index, float weight);
     Mesh* DrawMesh() override;
     Mesh::Gpu* DrawBuffers() override;
+    // Blend shapes may move vertices past the rest pose's bounds.
+    bool CullByBounds() const override { return false; }
 
 private:
     std::shared_ptr<Mesh> mesh_;

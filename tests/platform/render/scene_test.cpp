@@ -494,3 +494,23 @@ TEST_F(RenderTest, ParticlesDrawAsCameraFacingQuadsThatFade) {
 }
 
 }  // namespace render_test
+
+namespace render_test {
+
+TEST_F(RenderTest, MeshesOutsideTheViewAreSkippedAndEdgesStay) {
+    MakeCamera();
+    auto& behind = MakeMesh(PrimitiveType::Cube, Colour({1, 0, 0, 1}), {0, 0, -20});
+    auto& aside = MakeMesh(PrimitiveType::Cube, Colour({1, 0, 0, 1}), {40, 0, 0});
+    // Centre outside the view, corner inside: still drawn.
+    auto& edge = MakeMesh(PrimitiveType::Cube, Colour({0, 1, 0, 1}), {3.3f, 0, 0});
+    edge.GetTransform().SetLocalScale({2, 2, 2});
+    Frame();
+    EXPECT_EQ(rs->LastFrame().drawCalls, 1);
+    EXPECT_EQ(At(fw - 1, fh / 2).g, 255) << "the edge cube reaches the right border";
+    behind.GetTransform().SetPosition({0, 0, 0});
+    aside.GetTransform().SetPosition({-1, 0, 0});
+    Frame();
+    EXPECT_EQ(rs->LastFrame().drawCalls, 3);
+}
+
+}  // namespace render_test

@@ -7,6 +7,7 @@
 #include "platform/ui/paged_scroll_view.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/sprite_codec.h"
 
 // --- enums
 
@@ -56,74 +57,69 @@ PLATFORM_ENUM(::platform::ContentSizeFitter::FitMode, "Platform.UI.ContentSizeFi
 // --- sprites: a path string (an image file), {"texture", "size", "uv"}, {"color"}, or null
 
 namespace platform {
-template <>
-struct Codec<std::shared_ptr<const Sprite>> {
-    static void Read(const Json& j, std::shared_ptr<const Sprite>& v, ReadContext& cx) {
-        if (j.is_null()) {
-            v = nullptr;
-            return;
-        }
-        if (j.is_string()) {
-            if (j.get<std::string>().empty()) {
-                cx.Error("the sprite's image path is empty");
-                return;
-            }
-            v = Sprite::FromFile(j.get<std::string>(), {0, 0});
-            return;
-        }
-        if (!j.is_object()) {
-            cx.Error(
-                "expected a sprite (an image path, {\"texture\": ...} or {\"color\": ...}), got " +
-                JsonKind(j));
-            return;
-        }
-        for (auto& [key, value] : j.items())
-            if (key != "texture" && key != "size" && key != "uv" && key != "color" &&
-                key != "name") {
-                cx.Error("unknown key \"" + key +
-                         "\" of a sprite (color, name, size, texture, uv)");
-                return;
-            }
-        auto s = std::make_shared<Sprite>();
-        if (j.contains("texture")) {
-            FieldScope f(cx, "texture");
-            Codec<std::string>::Read(j["texture"], s->texturePath, cx);
-            if (s->texturePath.empty() && j["texture"].is_string())
-                cx.Error("the sprite's image path is empty");
-        }
-        if (j.contains("color")) {
-            FieldScope f(cx, "color");
-            Color c = Color::White();
-            Codec<Color>::Read(j["color"], c, cx);
-            s->color = c.ToVec4();
-        }
-        if (j.contains("size")) {
-            FieldScope f(cx, "size");
-            Codec<glm::vec2>::Read(j["size"], s->size, cx);
-        }
-        if (j.contains("uv")) {
-            FieldScope f(cx, "uv");
-            Codec<glm::vec4>::Read(j["uv"], s->uv, cx);
-        }
-        if (j.contains("name")) {
-            FieldScope f(cx, "name");
-            Codec<std::string>::Read(j["name"], s->name, cx);
-        }
-        if (s->name.empty()) s->name = s->texturePath;
-        v = std::move(s);
+void Codec<std::shared_ptr<const Sprite>>::Read(const Json& j, std::shared_ptr<const Sprite>& v,
+                                                ReadContext& cx) {
+    if (j.is_null()) {
+        v = nullptr;
+        return;
     }
-    static Json Write(const std::shared_ptr<const Sprite>& v, WriteContext& wx) {
-        if (!v) return nullptr;
-        Json j = Json::object();
-        if (!v->texturePath.empty()) j["texture"] = v->texturePath;
-        if (v->size != glm::vec2(0)) j["size"] = Codec<glm::vec2>::Write(v->size, wx);
-        if (v->uv != glm::vec4(0, 0, 1, 1)) j["uv"] = Codec<glm::vec4>::Write(v->uv, wx);
-        if (v->color != glm::vec4(1))
-            j["color"] = Codec<Color>::Write(Color::FromVec4(v->color), wx);
-        if (!v->name.empty() && v->name != v->texturePath) j["name"] = v->name;
-        return j;
+    if (j.is_string()) {
+        if (j.get<std::string>().empty()) {
+            cx.Error("the sprite's image path is empty");
+            return;
+        }
+        v = Sprite::FromFile(j.get<std::string>(), {0, 0});
+        return;
     }
-};
+    if (!j.is_object()) {
+        cx.Error("expected a sprite (an image path, {\"texture\": ...} or {\"color\": ...}), got " +
+                 JsonKind(j));
+        return;
+    }
+    for (auto& [key, value] : j.items())
+        if (key != "texture" && key != "size" && key != "uv" && key != "color" && key != "name") {
+            cx.Error("unknown key \"" + key + "\" of a sprite (color, name, size, texture, uv)");
+            return;
+        }
+    auto s = std::make_shared<Sprite>();
+    if (j.contains("texture")) {
+        FieldScope f(cx, "texture");
+        Codec<std::string>::Read(j["texture"], s->texturePath, cx);
+        if (s->texturePath.empty() && j["texture"].is_string())
+            cx.Error("the sprite's image path is empty");
+    }
+    if (j.contains("color")) {
+        FieldScope f(cx, "color");
+        Color c = Color::White();
+        Codec<Color>::Read(j["color"], c, cx);
+        s->color = c.ToVec4();
+    }
+    if (j.contains("size")) {
+        FieldScope f(cx, "size");
+        Codec<glm::vec2>::Read(j["size"], s->size, cx);
+    }
+    if (j.contains("uv")) {
+        FieldScope f(cx, "uv");
+        Codec<glm::vec4>::Read(j["uv"], s->uv, cx);
+    }
+    if (j.contains("name")) {
+        FieldScope f(cx, "name");
+        Codec<std::string>::Read(j["name"], s->name, cx);
+    }
+    if (s->name.empty()) s->name = s->texturePath;
+    v = std::move(s);
+}
+Json Codec<std::shared_ptr<const Sprite>>::Write(const std::shared_ptr<const Sprite>& v,
+                                                 WriteContext& wx) {
+    if (!v) return nullptr;
+    Json j = Json::object();
+    if (!v->texturePath.empty()) j["texture"] = v->texturePath;
+    if (v->size != glm::vec2(0)) j["size"] = Codec<glm::vec2>::Write(v->size, wx);
+    if (v->uv != glm::vec4(0, 0, 1, 1)) j["uv"] = Codec<glm::vec4>::Write(v->uv, wx);
+    if (v->color != glm::vec4(1)) j["color"] = Codec<Color>::Write(Color::FromVec4(v->color), wx);
+    if (!v->name.empty() && v->name != v->texturePath) j["name"] = v->name;
+    return j;
+}
 }  // namespace platform
 
 using namespace platform;

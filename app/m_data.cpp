@@ -1,0 +1,99 @@
+#include "app/m_data.h"
+
+#include "app/m_config.h"
+#include "platform/log/log.h"
+
+namespace Vantor::Quillet::AppManagers {
+
+PLATFORM_REGISTER_TYPE(MData)
+
+void to_json(nlohmann::json& j, const SkinItemData& d) { j = {{"IsUnlocked", d.IsUnlocked}}; }
+
+void from_json(const nlohmann::json& j, SkinItemData& d) {
+    if (!j.is_object() || j.size() != 1 || !j.contains("IsUnlocked") ||
+        !j["IsUnlocked"].is_boolean())
+        throw nlohmann::json::type_error::create(
+            302, "a skin entry must be {\"IsUnlocked\": true|false}, got " + j.dump(), &j);
+    d.IsUnlocked = j["IsUnlocked"].get<bool>();
+}
+
+namespace {
+using Nimbrel::Common::ManagersCore::Managers;
+
+constexpr const char* kUpgradeLevels = "UpgradeLevels";
+constexpr const char* kSkinItemsData = "SkinItemsData";
+
+// A stored list shorter than the configuration (entries were added to the configuration since)
+// gets the missing defaults appended, so every configured id has its entry; longer lists are kept
+// whole, so nothing the player owns is dropped.
+template <class V>
+void PadTo(std::vector<V>& stored, const std::vector<V>& defaults) {
+    for (std::size_t i = stored.size(); i < defaults.size(); ++i) stored.push_back(defaults[i]);
+}
+}  // namespace
+
+platform::Task<> MData::ManagerInitialization() {
+    BindBoolRP(SoundEnabled, "SoundEnabled", true, false);
+    BindBoolRP(VibrationEnabled, "VibrationEnabled", true, false);
+    BindIntRP(Level, "Level", 0, false);
+    BindIntRP(Money, "Money", 0, false);
+    BindBoolRP(TutorialCompleted, "TutorialCompleted", false, false);
+    BindIntRP(GamesPlayed, "GamesPlayed", 0, false);
+    BindIntRP(_roundsPlayed, "RoundsPlayed", 0, false);
+    BindIntRP(_winsInARow, "WinsInARow", 0, false);
+    BindIntRP(_losesInARow, "LosesInARow", 0, false);
+    BindIntRP(SelectedSkinId, "SelectedSkinId", 0, false);
+
+    platform::Ref<MConfig> config = co_await Managers::ResolveAsync<MConfig>();
+    if (!config || !config->Upgrades()) {
+        LogError("MConfig is not available; the player data cannot be read");
+        AbortRegistration();
+        co_return;
+    }
+    std::vector<int> defaultUpgrades(config->Upgrades()->upgrades.size(), 0);
+    std::vector<int> upgrades = GetSerializedFromPrefs(kUpgradeLevels, defaultUpgrades);
+    PadTo(upgrades, defaultUpgrades);
+    UpgradeLevels = platform::ReactiveCollection<int>(std::move(upgrades));
+
+    config = co_await Managers::ResolveAsync<MConfig>();
+    if (!config) {
+        LogError("MConfig is not available; the player data cannot be read");
+        AbortRegistration();
+        co_return;
+    }
+    std::vector<SkinItemData> defaultSkins;
+    for (auto& page : config->CollectionPages())
+        if (page) defaultSkins.resize(defaultSkins.size() + page->skinItemConfigs.size());
+    // With no skins configured there is nothing to unlock.
+    if (!defaultSkins.empty()) defaultSkins[0].IsUnlocked = true;
+    std::vector<SkinItemData> skins = GetSerializedFromPrefs(kSkinItemsData, defaultSkins);
+    PadTo(skins, defaultSkins);
+    std::vector<std::shared_ptr<SkinItemData>> records;
+    records.reserve(skins.size());
+    for (auto& s : skins) records.push_back(std::make_shared<SkinItemData>(s));
+    SkinItemsData = platform::ReactiveCollection<std::shared_ptr<SkinItemData>>(std::move(records));
+
+    OnUpgrade.Subscribe([this](platform::Unit) { SaveUpgradeLevels(); }).AddTo(LifetimeDisposables);
+    OnItemUnlocked
+        .Subscribe([this](const std::shared_ptr<CollectionItem>& item) { UnlockItem(item); })
+        .AddTo(LifetimeDisposables);
+}
+
+void MData::SaveUpgradeLevels() { SetSerializableToPrefs(kUpgradeLevels, UpgradeLevels.Items()); }
+
+void MData::UnlockItem(const std::shared_ptr<CollectionItem>& item) {
+    if (!item || item->Id() < 0 || static_cast<std::size_t>(item->Id()) >= SkinItemsData.Count()) {
+        LogError(platform::Format("Cannot unlock skin {0}: there are {1} skins",
+                                  item ? std::to_string(item->Id()) : std::string("(none)"),
+                                  SkinItemsData.Count()));
+        return;
+    }
+    auto& record = SkinItemsData[static_cast<std::size_t>(item->Id())];
+    if (record) record->IsUnlocked = true;
+    std::vector<SkinItemData> plain;
+    plain.reserve(SkinItemsData.Count());
+    for (auto& r : SkinItemsData) plain.push_back(r ? *r : SkinItemData{});
+    SetSerializableToPrefs(kSkinItemsData, plain);
+}
+
+}  // namespace Vantor::Quillet::AppManagers

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/m_sound.h"
 #include "app_fixture.h"
 
 using namespace platform;
@@ -116,5 +117,7 @@ TEST(ShippedConfigs, TheManagersTemplateRegistersTheConfiguration) {
     EXPECT_FALSE(c->CollectionPages().empty());
     EXPECT_FALSE(c->Upgrades()->upgrades.empty());
     EXPECT_NE(M::Resolve<MData>(), nullptr);
+    EXPECT_NE(M::Resolve<MSound>(), nullptr);
+    EXPECT_NE(M::Resolve<MVibrations>(), nullptr);
     EXPECT_TRUE(h.log().Texts(LogType::Error).empty());
 }

@@ -1,0 +1,144 @@
+#include "app/m_input.h"
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+#include "platform/input/input.h"
+#include "platform/rx/subject.h"
+
+using namespace platform;
+using namespace Vantor::Quillet::AppManagers;
+using AppTests::AppFixture;
+
+namespace {
+struct MInputTest : AppFixture {
+    InputSystem& in() { return *Input::System(); }
+    // An input manager with a joystick graphic (a group holding a base and a knob).
+    MInput* Make(const std::string& fields, const std::string& path = "Managers/Input") {
+        Put(path, R"({"root": {"name": "MInput", "components": [
+            {"type": "Vantor.Quillet.AppManagers.MInput", "fields": {)" +
+                      fields + R"(}}],
+            "children": [{"name": "Joystick", "components": [{"type": "Platform.UI.CanvasGroup", "id": "group"}],
+                "children": [
+                    {"name": "Area", "id": "area", "transform": {"type": "Platform.UI.RectTransform", "id": "areaRect"}},
+                    {"name": "Stick", "id": "stick", "transform": {"type": "Platform.UI.RectTransform", "id": "stickRect"}}]}]}})");
+        SceneObject& o = Spawn(path);
+        root_ = &o;
+        return o.GetComponent<MInput>();
+    }
+    CanvasGroup* Group() {
+        return root_->GetTransform().GetChild(0).Owner().GetComponent<CanvasGroup>();
+    }
+    Transform& Child(int i) { return root_->GetTransform().GetChild(0).GetChild(i); }
+    void Swipe(glm::vec2 from, glm::vec2 to) {
+        in().FingerDown(0, from);
+        h.Step();
+        in().FingerMove(0, to);
+        h.Step();
+        in().FingerUp(0, to);
+        h.Step();
+    }
+
+private:
+    SceneObject* root_ = nullptr;
+};
+const char* kJoystick = R"("_useJoyStick": true, "_joystickGroup": {"ref": "group"},
+    "_stickArea": {"ref": "areaRect"}, "_stick": {"ref": "stickRect"})";
+}  // namespace
+
+TEST_F(MInputTest, SwipesFollowTheEndDirectionWithinTheSideThreshold) {
+    MInput* m = Make("");
+    m->IsEnabled = true;
+    std::string heard;
+    m->OnSwipeUp.Subscribe([&](Unit) { heard += "U"; });
+    m->OnSwipeDown.Subscribe([&](Unit) { heard += "D"; });
+    m->OnSwipeLeft.Subscribe([&](Unit) { heard += "L"; });
+    m->OnSwipeRight.Subscribe([&](Unit) { heard += "R"; });
+    struct Case {
+        glm::vec2 offset;
+        const char* expected;
+    };
+    for (Case c : {Case{{100, 10}, "R"}, Case{{100, 100}, ""}, Case{{0, 0}, ""},
+                   Case{{-50, 5}, "L"}, Case{{20, 200}, "U"}, Case{{-20, -200}, "D"}}) {
+        heard.clear();
+        Swipe({500, 500}, glm::vec2(500, 500) + c.offset);
+        EXPECT_EQ(heard, c.expected) << c.offset.x << "," << c.offset.y;
+    }
+    EXPECT_EQ(m->OnInputEnd.Value(), glm::vec3(480, 300, 0));
+}
+
+TEST_F(MInputTest, PollsOnlyWhileEnabledAndPublishesAnUnchangedStartOnce) {
+    MInput* m = Make("");
+    int starts = 0;
+    m->OnInputStart.Subscribe([&](glm::vec3) { ++starts; });
+    EXPECT_EQ(starts, 1);  // the current value, at once
+    Swipe({10, 10}, {10, 10});
+    EXPECT_EQ(m->OnInputStart.Value(), glm::vec3(0.0f));  // not enabled: nothing polled
+    m->IsEnabled = true;
+    Swipe({10, 10}, {30, 10});
+    Swipe({10, 10}, {40, 10});
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(m->OnInputHold.Value(), glm::vec3(40, 10, 0));
+    m->IsEnabled = false;
+    Swipe({70, 70}, {90, 90});
+    EXPECT_EQ(m->OnInputStart.Value(), glm::vec3(10, 10, 0));
+}
+
+TEST_F(MInputTest, AStaticJoystickClampsTheKnobToItsRadius) {
+    MInput* m = Make(std::string(kJoystick) + R"(, "_isStatic": true)");
+    m->IsEnabled = true;
+    in().FingerDown(0, {100, 100});
+    h.Step();
+    EXPECT_FLOAT_EQ(Group()->Alpha(), 1.0f);  // shown on input
+    in().FingerMove(0, {400, 100});
+    h.Step();
+    EXPECT_EQ(m->OnJoystickHold.Value(), glm::vec3(1, 0, 0));
+    EXPECT_EQ(Child(0).Position(), glm::vec3(100, 100, 0));  // base where the touch began
+    EXPECT_EQ(Child(1).Position(), glm::vec3(250, 100, 0));  // knob 150 px right of it
+    glm::vec3 end{-1};
+    m->OnJoystickEnd.Subscribe([&](glm::vec3 v) { end = v; });
+    in().FingerUp(0, {400, 100});
+    h.Step();
+    EXPECT_EQ(end, glm::vec3(1, 0, 0));
+    EXPECT_EQ(Child(1).Position(), Child(0).Position());  // knob back on the base
+    EXPECT_FLOAT_EQ(Group()->Alpha(), 0.0f);
+}
+
+TEST_F(MInputTest, AFloatingBaseFollowsTheFingerPastTheRadius) {
+    MInput* m = Make(kJoystick);
+    m->IsEnabled = true;
+    in().FingerDown(0, {100, 100});
+    h.Step();
+    in().FingerMove(0, {400, 100});
+    h.Step();
+    EXPECT_EQ(Child(0).Position(), glm::vec3(250, 100, 0));
+    in().FingerMove(0, {250, 100});  // back onto the re-centred base
+    h.Step();
+    EXPECT_EQ(m->OnJoystickHold.Value(), glm::vec3(0, 0, 0));
+}
+
+TEST_F(MInputTest, SwitchingOffShowsTheGraphicOnlyWhenAlwaysShown) {
+    for (auto [display, onAlpha, offAlpha] :
+         {std::tuple{"Always", 1.0f, 1.0f}, {"Hide", 0.0f, 0.0f}, {"ShowOnInput", 0.5f, 0.0f}}) {
+        SCOPED_TRACE(display);
+        MInput* m = Make(std::string(kJoystick) + R"(, "_display": ")" + display + "\"",
+                         std::string("Managers/Input") + display);
+        Group()->SetAlpha(0.5f);
+        m->IsEnabled = true;
+        EXPECT_FLOAT_EQ(Group()->Alpha(), onAlpha);
+        m->IsEnabled = false;
+        EXPECT_FLOAT_EQ(Group()->Alpha(), offAlpha);
+        Object::Destroy(&m->Owner());  // one input manager at a time
+        h.Step();
+    }
+}
+
+TEST_F(MInputTest, TheRoundSeamSwitchesInput) {
+    MInput* m = Make("");
+    Subject<Unit> started, finished;
+    m->ConnectRounds(started.AsObservable(), finished.AsObservable());
+    started.OnNext(Unit{});
+    EXPECT_TRUE(m->IsEnabled.Value());
+    finished.OnNext(Unit{});
+    EXPECT_FALSE(m->IsEnabled.Value());
+}

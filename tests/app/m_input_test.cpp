@@ -5,6 +5,8 @@
 #include "app_fixture.h"
 #include "platform/input/input.h"
 #include "platform/rx/subject.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui_test_util.h"
 
 using namespace platform;
 using namespace Vantor::Quillet::AppManagers;
@@ -141,4 +143,28 @@ TEST_F(MInputTest, TheRoundSeamSwitchesInput) {
     EXPECT_TRUE(m->IsEnabled.Value());
     finished.OnNext(Unit{});
     EXPECT_FALSE(m->IsEnabled.Value());
+}
+
+TEST_F(MInputTest, ATouchOnTheGuiRaisesNothing) {
+    MInput* m = Make("");
+    m->IsEnabled = true;
+    auto& canvas = uitest::MakeCanvas(h);
+    uitest::MakeImage(canvas.Owner(), "Button", {0, 0}, {100, 100});
+    int starts = 0, swipes = 0;
+    m->OnInputStart.Subscribe([&](glm::vec3) { ++starts; });
+    m->OnSwipeRight.Subscribe([&](Unit) { ++swipes; });
+    // The runner hands the finger to both the input and the UI event system.
+    auto& es = EventSystem::Current();
+    in().FingerDown(0, {50, 50});
+    es.InjectPointerDown(0, {50, 50});
+    h.Step();
+    in().FingerUp(0, {90, 52});
+    h.Step();
+    EXPECT_EQ(starts, 1);  // only the replay of the current value
+    EXPECT_EQ(swipes, 0);
+    es.InjectPointerUp(0, {90, 52});
+    h.Step();
+    in().FingerDown(0, {500, 500});
+    h.Step();
+    EXPECT_EQ(m->OnInputStart.Value(), glm::vec3(500, 500, 0));
 }

@@ -42,21 +42,29 @@ void Engine::Guard(const Object* context, const std::function<void()>& fn) {
 // Live behaviours
 
 void Engine::RegisterLive(Behaviour& b) {
+    // List 0 holds every live behaviour (app quit and pause reach them all).
     if (b.loop_slots_[0] < 0) {
-        // A class without its own registration answers its base's type; then call everything.
-        const TypeInfo& t = b.GetType();
-        std::uint32_t mask = t.CppType() == std::type_index(typeid(b)) ? t.CallbackOverrides() : ~0u;
-        const std::uint32_t bits[4] = {~0u, kFixedStepBit, kFrameBit, kLateFrameBit};
-        for (int k = 0; k < 4; ++k) {
-            // List 0 holds every live behaviour (app quit and pause reach them all).
-            if (k > 0 && !(mask & bits[k])) continue;
-            b.loop_slots_[k] = static_cast<std::int64_t>(live_[k].items.size());
-            live_[k].items.push_back(&b);
-        }
+        b.loop_slots_[0] = static_cast<std::int64_t>(live_[0].items.size());
+        live_[0].items.push_back(&b);
     }
-    if (!b.started_ && !b.pending_start_) {
+    if (b.started_) JoinFrameLists(b);
+    else if (!b.pending_start_) {
         b.pending_start_ = true;
         pending_start_.emplace_back(&b);
+    }
+}
+
+void Engine::JoinFrameLists(Behaviour& b) {
+    // Only started behaviours sit in the per-frame lists, so the frame passes need not look at
+    // the behaviour itself before calling it (one cache line less per call).
+    const TypeInfo& t = b.GetType();
+    // A class without its own registration answers its base's type; then call everything.
+    std::uint32_t mask = t.CppType() == std::type_index(typeid(b)) ? t.CallbackOverrides() : ~0u;
+    const std::uint32_t bits[4] = {~0u, kFixedStepBit, kFrameBit, kLateFrameBit};
+    for (int k = 1; k < 4; ++k) {
+        if (!(mask & bits[k]) || b.loop_slots_[k] >= 0) continue;
+        b.loop_slots_[k] = static_cast<std::int64_t>(live_[k].items.size());
+        live_[k].items.push_back(&b);
     }
 }
 
@@ -97,7 +105,8 @@ void Engine::ForEachStarted(LiveList& list, F&& call) {
     const std::size_t n = list.items.size();
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = list.items[i];
-        if (!b || !b->started_) continue;
+        // The per-frame lists hold started behaviours only; list 0 holds every live one.
+        if (!b || (&list == &live_[0] && !b->started_)) continue;
         try {
             call(*b);
         } catch (const std::exception& e) {
@@ -307,6 +316,7 @@ void Engine::RunStartPass() {
         b->pending_start_ = false;
         if (!b->live_ || b->started_) continue;
         b->started_ = true;
+        JoinFrameLists(*b);
         Guard(b, [b] { b->OnFirstFrame(); });
     }
     pending_start_.clear();

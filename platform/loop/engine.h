@@ -181,6 +181,7 @@ private:
     };
 
     void RegisterLive(Behaviour& b);
+    void JoinFrameLists(Behaviour& b);
     void UnregisterLive(Behaviour& b);
     void RunHooks(Phase phase, bool beforeBehaviours);
     void RunHooksRange(Phase phase, int minOrder, int maxOrder);

@@ -117,7 +117,7 @@ platform::Task<> ManagersContainer::AllManagersRegistrationAwaiter() {
     }
 }
 
-void ManagersContainer::OnDestroyed() { Singleton<ManagersContainer>::OnDestroyed(); }
+void ManagersContainer::OnDestroyed() { Zonder::Utilities::Singleton<ManagersContainer>::OnDestroyed(); }
 
 platform::Task<> Managers::AllManagersRegistration() {
     auto* c = ManagersContainer::Instance();

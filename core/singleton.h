@@ -15,8 +15,17 @@
 
 namespace Zonder::Utilities {
 
-template <class T>
-class Singleton : public platform::Behaviour {
+// How a created instance's object is named: after the class's short name.
+struct ShortClassName {
+    template <class T>
+    static std::string Of() {
+        return T::StaticType().Name();
+    }
+};
+
+// The find-or-create mechanism shared by the scene singletons; `Naming` names a created object.
+template <class T, class Naming>
+class SceneSingleton : public platform::Behaviour {
 public:
     static T* Instance() {
         auto& s = platform::PerRun<State>();
@@ -28,17 +37,13 @@ public:
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
         if (!s.m_Instance.alive()) {
             platform::Engine* engine = platform::Engine::Current();
-            T* found = nullptr;
-            if (engine) {
-                auto all = engine->FindObjectsOfType<T>();
-                if (!all.empty()) found = all.front();
-            }
+            T* found = engine ? engine->FindFirstObjectOfType<T>() : nullptr;
             if (found) {
                 s.m_Instance = platform::Ref<T>(found);
             } else {
                 // Created inactive so that the instance is known before it wakes: a T that asks
                 // for Instance while waking gets itself.
-                auto& obj = platform::SceneObject::Create(T::StaticType().Name());
+                auto& obj = platform::SceneObject::Create(Naming::template Of<T>());
                 obj.SetActive(false);
                 T* created = obj.template AddComponent<T>();
                 s.m_Instance = platform::Ref<T>(created);
@@ -50,7 +55,7 @@ public:
     }
 
 protected:
-    Singleton() = default;
+    SceneSingleton() = default;
     void OnAppQuit() override { platform::PerRun<State>().m_ShuttingDown = true; }
     void OnDestroyed() override { platform::PerRun<State>().m_ShuttingDown = true; }
 
@@ -61,5 +66,8 @@ private:
     };
     static inline std::recursive_mutex m_Lock;
 };
+
+template <class T>
+using Singleton = SceneSingleton<T, ShortClassName>;
 
 }  // namespace Zonder::Utilities

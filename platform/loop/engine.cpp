@@ -123,31 +123,32 @@ void Engine::ForEachStarted(LiveList& list, F&& call) {
 
 HookId Engine::AddHook(Phase phase, int order, std::function<void()> fn) {
     Hook h{next_hook_++, phase, order, std::move(fn), false};
-    auto pos = std::upper_bound(hooks_.begin(), hooks_.end(), h, [](const Hook& a, const Hook& b) {
-        if (a.phase != b.phase) return a.phase < b.phase;
-        return a.order < b.order;
+    auto shared = std::make_shared<Hook>(std::move(h));
+    auto pos = std::upper_bound(hooks_.begin(), hooks_.end(), shared, [](const auto& a, const auto& b) {
+        if (a->phase != b->phase) return a->phase < b->phase;
+        return a->order < b->order;
     });
-    return hooks_.insert(pos, std::move(h))->id;
+    return (*hooks_.insert(pos, std::move(shared)))->id;
 }
 
 void Engine::RemoveHook(HookId id) {
     for (auto& h : hooks_)
-        if (h.id == id) h.removed = true;
-    if (!in_step_)
-        hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const Hook& h) { return h.removed; }), hooks_.end());
+        if (h->id == id) h->removed = true;
+    if (!in_step_) DropRemovedHooks();
+}
+
+void Engine::DropRemovedHooks() {
+    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const auto& h) { return h->removed; }), hooks_.end());
 }
 
 void Engine::RunHooksRange(Phase phase, int minOrder, int maxOrder) {
-    std::vector<std::pair<HookId, std::function<void()>>> run;
+    // A snapshot of shared handles: hooks may add or remove hooks while these run, and one
+    // removed meanwhile is skipped. Most phases have no hooks, so nothing is allocated then.
+    std::vector<std::shared_ptr<Hook>> run;
     for (auto& h : hooks_)
-        if (h.phase == phase && h.order >= minOrder && h.order <= maxOrder && !h.removed) run.emplace_back(h.id, h.fn);
-    for (auto& [id, fn] : run) {
-        bool removed = true;
-        for (auto& h : hooks_)
-            if (h.id == id) removed = h.removed;
-        if (removed) continue;
-        Guard(nullptr, fn);
-    }
+        if (h->phase == phase && h->order >= minOrder && h->order <= maxOrder && !h->removed) run.push_back(h);
+    for (auto& h : run)
+        if (!h->removed) Guard(nullptr, h->fn);
 }
 
 void Engine::RunHooks(Phase phase, bool beforeBehaviours) {
@@ -391,7 +392,7 @@ void Engine::Step() {
     RunDeferredDestruction();
 
     timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.cancelled; }), timers_.end());
-    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const Hook& h) { return h.removed; }), hooks_.end());
+    DropRemovedHooks();
     CompactLive();
     phase_ = Phase::Input;
     in_step_ = false;

@@ -185,6 +185,7 @@ private:
     void UnregisterLive(Behaviour& b);
     void RunHooks(Phase phase, bool beforeBehaviours);
     void RunHooksRange(Phase phase, int minOrder, int maxOrder);
+    void DropRemovedHooks();
     struct LiveList {
         std::vector<Behaviour*> items;
         std::size_t holes = 0;
@@ -214,7 +215,7 @@ private:
     // 0: every live behaviour; 1..3: those overriding OnFixedStep, OnFrame, OnLateFrame.
     LiveList live_[4];
     std::vector<Ref<Behaviour>> pending_start_;
-    std::vector<Hook> hooks_;
+    std::vector<std::shared_ptr<Hook>> hooks_;
     std::vector<std::pair<HookId, std::function<void(AppEvent)>>> app_hooks_;
     HookId next_hook_ = 1;
     std::vector<Timer> timers_;

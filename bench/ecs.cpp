@@ -13,8 +13,12 @@ template <int N>
 class CData : public EntityComponent<CData<N>> {
 public:
     static const platform::TypeInfo& StaticType() {
-        static const platform::TypeInfo* t = platform::TypeAccess::Make<CData<N>, EntityComponent<CData<N>>>(
-            N == 0 ? "Bench.CData0" : N == 1 ? "Bench.CData1" : "Bench.CData2", nullptr);
+        static const platform::TypeInfo* t =
+            platform::TypeAccess::Make<CData<N>, EntityComponent<CData<N>>>(N == 0 ? "Bench.CData0"
+                                                                            : N == 1
+                                                                                ? "Bench.CData1"
+                                                                                : "Bench.CData2",
+                                                                            nullptr);
         return *t;
     }
     const platform::TypeInfo& GetType() const override { return StaticType(); }
@@ -27,7 +31,8 @@ public:
     static const platform::TypeInfo& StaticType() {
         static const std::string name = "Bench.Sys" + std::to_string(K);
         static const platform::TypeInfo* t =
-            platform::TypeAccess::Make<Sys<K>, OnComponentSystem<CData<K % 3>>>(name.c_str(), nullptr);
+            platform::TypeAccess::Make<Sys<K>, OnComponentSystem<CData<K % 3>>>(name.c_str(),
+                                                                                nullptr);
         return *t;
     }
     const platform::TypeInfo& GetType() const override { return StaticType(); }
@@ -69,7 +74,8 @@ void BM_EcsFrame(benchmark::State& state) {
     engine.Step();
     for (auto _ : state) engine.Step();
     state.counters["ns_per_entity"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_PlainComponentLoop(benchmark::State& state) {
@@ -87,7 +93,6 @@ void BM_PlainComponentLoop(benchmark::State& state) {
     }
 }
 
-
 // The join itself: entities created, then one frame in which all 1,000 join eight systems.
 void BM_EcsJoinFrame(benchmark::State& state) {
     for (auto _ : state) {
@@ -102,7 +107,8 @@ void BM_EcsJoinFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["ns_per_entity"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 }  // namespace
 

@@ -32,8 +32,8 @@ void BM_EngineFrame(benchmark::State& state) {
 
 // Without this g++ guesses the only implementation and inlines it behind a vptr compare; the
 // engine's calls are real virtual calls, so the comparison keeps these real too.
-__attribute__((optimize("no-devirtualize-speculatively", "no-devirtualize"))) void BM_PlainVirtualLoop(
-    benchmark::State& state) {
+__attribute__((optimize("no-devirtualize-speculatively", "no-devirtualize"))) void
+BM_PlainVirtualLoop(benchmark::State& state) {
     std::vector<std::unique_ptr<PlainBase>> objs;
     for (int i = 0; i < state.range(0); ++i) objs.push_back(std::make_unique<PlainIdle>());
     for (auto _ : state)

@@ -117,7 +117,9 @@ platform::Task<> ManagersContainer::AllManagersRegistrationAwaiter() {
     }
 }
 
-void ManagersContainer::OnDestroyed() { Zonder::Utilities::Singleton<ManagersContainer>::OnDestroyed(); }
+void ManagersContainer::OnDestroyed() {
+    Zonder::Utilities::Singleton<ManagersContainer>::OnDestroyed();
+}
 
 platform::Task<> Managers::AllManagersRegistration() {
     auto* c = ManagersContainer::Instance();

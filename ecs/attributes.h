@@ -25,17 +25,20 @@ struct SystemTags : platform::Attribute {
 };
 
 struct RequireAnotherSystems : platform::Attribute {
-    RequireAnotherSystems(std::initializer_list<const platform::TypeInfo*> types) : RequiredSystems(types) {}
+    RequireAnotherSystems(std::initializer_list<const platform::TypeInfo*> types)
+        : RequiredSystems(types) {}
     std::vector<const platform::TypeInfo*> RequiredSystems;
 };
 
 struct OnEntitiesWithComponents : platform::Attribute {
-    OnEntitiesWithComponents(std::initializer_list<const platform::TypeInfo*> types) : RequiredComponents(types) {}
+    OnEntitiesWithComponents(std::initializer_list<const platform::TypeInfo*> types)
+        : RequiredComponents(types) {}
     std::vector<const platform::TypeInfo*> RequiredComponents;
 };
 
 struct OnEntitiesWithoutComponents : platform::Attribute {
-    OnEntitiesWithoutComponents(std::initializer_list<const platform::TypeInfo*> types) : ExcludedComponents(types) {}
+    OnEntitiesWithoutComponents(std::initializer_list<const platform::TypeInfo*> types)
+        : ExcludedComponents(types) {}
     std::vector<const platform::TypeInfo*> ExcludedComponents;
 };
 

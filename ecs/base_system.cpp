@@ -14,7 +14,8 @@ void BaseSystem::OnAttached() {
     // The declared-method check of the concrete class; the engine has fully built it by now.
     const platform::TypeInfo& t = GetType();
     for (const auto& name : t.DeclaredCallbacksAmong(PLATFORM_PER_OBJECT_CALLBACKS))
-        LogError(platform::Format("Prohibited method declared! System = {0}; methodName = {1}", t.FullName(), name));
+        LogError(platform::Format("Prohibited method declared! System = {0}; methodName = {1}",
+                                  t.FullName(), name));
 }
 
 void BaseSystem::OnWake() {
@@ -59,7 +60,8 @@ void BaseSystem::OnDisabled() {
 }
 
 void BaseSystem::OnDestroyed() {
-    if (auto* catalog = SystemsContainer::Instance()) catalog->RemoveSystemFromCatalog(GetType(), this);
+    if (auto* catalog = SystemsContainer::Instance())
+        catalog->RemoveSystemFromCatalog(GetType(), this);
 }
 
 void BaseSystem::OnFrame() {
@@ -76,23 +78,27 @@ void BaseSystem::DependencyCheck() {
     std::vector<const platform::TypeInfo*> required;
     for (const RequireAnotherSystems* r : GetType().GetAttributes<RequireAnotherSystems>())
         for (const auto* t : r->RequiredSystems)
-            if (t && std::find(required.begin(), required.end(), t) == required.end()) required.push_back(t);
+            if (t && std::find(required.begin(), required.end(), t) == required.end())
+                required.push_back(t);
     if (required.empty()) return;
     auto* catalog = SystemsContainer::Instance();
     for (const auto* t : required)
         if (!catalog || !catalog->CheckIfSystemEnabled(*t))
-            LogError(platform::Format("Missing required system! EntitySystem = {0}; requiredSystem = {1}",
-                                      GetType().FullName(), t->FullName()));
+            LogError(platform::Format(
+                "Missing required system! EntitySystem = {0}; requiredSystem = {1}",
+                GetType().FullName(), t->FullName()));
 }
 
 void BaseSystem::CreateAutomaticSystems() {
     auto* catalog = SystemsContainer::Instance();
     if (!catalog) return;
     for (const platform::TypeInfo* t : platform::TypeRegistry::All()) {
-        if (t->IsAbstract() || !t->IsSubclassOf(BaseSystem::StaticType()) || !t->HasAttribute<RegisterAutomatically>())
+        if (t->IsAbstract() || !t->IsSubclassOf(BaseSystem::StaticType()) ||
+            !t->HasAttribute<RegisterAutomatically>())
             continue;
         if (catalog->CheckIfSystemCataloged(*t)) {
-            platform::Log::Info(platform::Format("System {0} is already registered.", t->FullName()));
+            platform::Log::Info(
+                platform::Format("System {0} is already registered.", t->FullName()));
             continue;
         }
         catalog->Owner().AddComponent(*t);
@@ -102,7 +108,8 @@ void BaseSystem::CreateAutomaticSystems() {
 namespace {
 // Once per process, after the first scene has loaded.
 const bool g_autoSystemsHook = [] {
-    platform::Engine::RegisterBootHook(platform::BootStage::AfterFirstSceneLoad, [] { BaseSystem::CreateAutomaticSystems(); });
+    platform::Engine::RegisterBootHook(platform::BootStage::AfterFirstSceneLoad,
+                                       [] { BaseSystem::CreateAutomaticSystems(); });
     return true;
 }();
 }  // namespace

@@ -19,7 +19,9 @@ public:
     const std::vector<std::string>& Tags() const { return _tags; }
     // True once the initialization finished; false from the start of each new one. Disabling
     // leaves it as it is.
-    platform::ReadOnlyReactiveProperty<bool> Initialized() const { return _initialized.AsReadOnly(); }
+    platform::ReadOnlyReactiveProperty<bool> Initialized() const {
+        return _initialized.AsReadOnly();
+    }
     bool IsInitialized() const { return _initialized.Value(); }
 
     // Creates every class marked RegisterAutomatically on the catalog's object, unless cataloged.
@@ -50,7 +52,9 @@ protected:
     void StopAbandonedInitialization();
     void DependencyCheck();
 
-    const platform::CompositeDisposable& LifetimeDisposables() const { return _lifetimeDisposables; }
+    const platform::CompositeDisposable& LifetimeDisposables() const {
+        return _lifetimeDisposables;
+    }
     platform::CompositeDisposable& LifetimeDisposables() { return _lifetimeDisposables; }
     platform::ReactiveProperty<bool> _initialized{false};
 

@@ -13,9 +13,10 @@ PLATFORM_REGISTER_TYPE(EntityComponent<void>)
 
 void EntityComponent<void>::CheckForIncorrectMethods(const platform::TypeInfo& concrete) {
     for (const auto& name : concrete.DeclaredCallbacksAmong(PLATFORM_PER_OBJECT_CALLBACKS))
-        platform::Log::Error(platform::Format(
-                "[EntityComponent]: Prohibited method declared! EntityComponent = {0}; methodName = {1}",
-                concrete.FullName(), name));
+        platform::Log::Error(
+            platform::Format("[EntityComponent]: Prohibited method declared! EntityComponent = "
+                             "{0}; methodName = {1}",
+                             concrete.FullName(), name));
 }
 
 EntityComponent<>* Entity::EComponent(ComponentType type) const {
@@ -27,7 +28,8 @@ void Entity::OnWake() {
     for (auto* c : Owner().GetComponents<EntityComponent<>>()) {
         ComponentType key = &c->GetType();
         if (_allComponents.count(key))
-            throw std::invalid_argument("An item with the same key has already been added. Key: " + key->FullName());
+            throw std::invalid_argument("An item with the same key has already been added. Key: " +
+                                        key->FullName());
         _allComponents.emplace(key, platform::Ref<EntityComponent<>>(c));
     }
     _entitiesContainer = platform::Ref<EntitiesContainer>(EntitiesContainer::Instance());
@@ -65,7 +67,8 @@ void EntitiesContainer::UpdateEntityRegistration(Entity& entity) {
     EntityRegistrationUpdated.Execute(&entity);
 }
 
-std::vector<Entity*> EntitiesContainer::GetAllEntitiesWithComponent(ComponentType componentType) const {
+std::vector<Entity*> EntitiesContainer::GetAllEntitiesWithComponent(
+    ComponentType componentType) const {
     std::vector<Entity*> out;
     for (auto* e : _registeredEntities)
         if (e->EnabledComponents().count(componentType)) out.push_back(e);

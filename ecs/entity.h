@@ -26,7 +26,9 @@ using ComponentTypeSet = std::unordered_set<ComponentType>;
 
 class Entity final : public platform::Behaviour {
     PLATFORM_TYPE_DESCRIBED(Entity, platform::Behaviour, "Zonder.Core.Entity",
-                            [](platform::TypeInfo& t) { t.AddAttribute<platform::DisallowMultipleComponent>(); })
+                            [](platform::TypeInfo& t) {
+                                t.AddAttribute<platform::DisallowMultipleComponent>();
+                            })
 public:
     Entity() = default;
     Entity(const Entity& o) : platform::Behaviour(o) {}
@@ -90,7 +92,8 @@ private:
 
 template <>
 class EntityComponent<void> : public Brindle::Utilities::MBWithLog {
-    PLATFORM_TYPE(EntityComponent<void>, Brindle::Utilities::MBWithLog, "Zonder.Core.EntityComponent")
+    PLATFORM_TYPE(EntityComponent<void>, Brindle::Utilities::MBWithLog,
+                  "Zonder.Core.EntityComponent")
 public:
     platform::CompositeDisposable LifetimeDisposables;
 
@@ -123,7 +126,9 @@ public:
         static const platform::TypeInfo* info = [] {
             // Not named after T: T's own registration is what asks for this one.
             return platform::TypeAccess::Make<EntityComponent<T>, EntityComponent<void>>(
-                "Zonder.Core.EntityComponent`1", [](platform::TypeInfo& t) { t.AddAttribute<platform::DisallowMultipleComponent>(); });
+                "Zonder.Core.EntityComponent`1", [](platform::TypeInfo& t) {
+                    t.AddAttribute<platform::DisallowMultipleComponent>();
+                });
         }();
         return *info;
     }
@@ -152,7 +157,9 @@ public:
 
 protected:
     EntityComponent() { CheckForIncorrectMethods(T::StaticType()); }
-    EntityComponent(const EntityComponent& o) : EntityComponent<void>(o) { CheckForIncorrectMethods(T::StaticType()); }
+    EntityComponent(const EntityComponent& o) : EntityComponent<void>(o) {
+        CheckForIncorrectMethods(T::StaticType());
+    }
 
     virtual void OnComponentCreation() {}
     virtual void OnComponentEnable() {}

@@ -68,8 +68,10 @@ platform::Task<> OnEntitySystem::Initialization(platform::CancellationToken canc
             .AddTo(LifetimeDisposables());
         container->EntityRegistrationUpdated
             .Subscribe([this](Entity* e) {
-                if (Suits(*e)) Join(e);
-                else if (_affectedEntities.Contains(e)) Leave(e);
+                if (Suits(*e))
+                    Join(e);
+                else if (_affectedEntities.Contains(e))
+                    Leave(e);
             })
             .AddTo(LifetimeDisposables());
     }

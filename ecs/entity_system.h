@@ -66,8 +66,12 @@ protected:
 
     virtual void OnEntityRegistered(Entity*) {}
     virtual void OnEntityUnregistered(Entity*) {}
-    virtual std::vector<const platform::TypeInfo*> AdditionalRequiredComponents() const { return {}; }
-    virtual std::vector<const platform::TypeInfo*> AdditionalExcludedComponents() const { return {}; }
+    virtual std::vector<const platform::TypeInfo*> AdditionalRequiredComponents() const {
+        return {};
+    }
+    virtual std::vector<const platform::TypeInfo*> AdditionalExcludedComponents() const {
+        return {};
+    }
 
     bool Suits(const Entity& entity) const;
 
@@ -80,7 +84,8 @@ private:
     std::vector<const platform::TypeInfo*> _requiredComponents;
     std::vector<const platform::TypeInfo*> _excludedComponents;
     platform::Ref<EntitiesContainer> _entitiesContainer;
-    std::unordered_map<Entity*, std::unique_ptr<platform::CompositeDisposable>> _entitiesDisposables;
+    std::unordered_map<Entity*, std::unique_ptr<platform::CompositeDisposable>>
+        _entitiesDisposables;
 };
 
 template <class T>
@@ -88,7 +93,8 @@ class OnComponentSystem : public OnEntitySystem {
 public:
     static const platform::TypeInfo& StaticType() {
         static const platform::TypeInfo* info =
-            platform::TypeAccess::Make<OnComponentSystem<T>, OnEntitySystem>("Zonder.Core.OnComponentSystem`1", nullptr);
+            platform::TypeAccess::Make<OnComponentSystem<T>, OnEntitySystem>(
+                "Zonder.Core.OnComponentSystem`1", nullptr);
         return *info;
     }
 
@@ -119,7 +125,9 @@ protected:
         if (c) _affectedComponents.Erase(c);
         OnComponentUnregistered(c);
     }
-    std::vector<const platform::TypeInfo*> AdditionalRequiredComponents() const override { return {&T::StaticType()}; }
+    std::vector<const platform::TypeInfo*> AdditionalRequiredComponents() const override {
+        return {&T::StaticType()};
+    }
 
 private:
     OrderedSet<T*> _affectedComponents;
@@ -127,8 +135,10 @@ private:
 
 struct SystemsEntityDisposableExtension {
     static const platform::Disposable& AddToEntityDisposable(const platform::Disposable& disposable,
-                                                             OnEntitySystem* system, Entity* entity) {
-        if (!disposable.IsSet()) throw std::invalid_argument("Value cannot be null. (Parameter 'disposable')");
+                                                             OnEntitySystem* system,
+                                                             Entity* entity) {
+        if (!disposable.IsSet())
+            throw std::invalid_argument("Value cannot be null. (Parameter 'disposable')");
         if (!system) throw std::invalid_argument("Value cannot be null. (Parameter 'system')");
         if (!entity) throw std::invalid_argument("Value cannot be null. (Parameter 'entity')");
         system->AddToEntityDisposable(entity, disposable);

@@ -9,18 +9,21 @@ namespace Zonder::Core {
 
 PLATFORM_REGISTER_TYPE(SystemsContainer)
 
-void SystemsContainer::AddSystemToCatalog(BaseSystem* system, const platform::TypeInfo& systemType) {
+void SystemsContainer::AddSystemToCatalog(BaseSystem* system,
+                                          const platform::TypeInfo& systemType) {
     if (!system) throw std::invalid_argument("Value cannot be null. (Parameter 'system')");
     if (CheckIfSystemCataloged(systemType)) {
-        platform::Log::Error("[SystemsContainer]: Couldn't add system to catalog " +
-                             platform::Format("{0} -> {1}! ", systemType.FullName(), system->ObjectName()) +
-                             "Another instance of this system is already added.");
+        platform::Log::Error(
+            "[SystemsContainer]: Couldn't add system to catalog " +
+            platform::Format("{0} -> {1}! ", systemType.FullName(), system->ObjectName()) +
+            "Another instance of this system is already added.");
         return;
     }
     _systemsCatalog.emplace_back(&systemType, platform::Ref<BaseSystem>(system));
 }
 
-void SystemsContainer::RemoveSystemFromCatalog(const platform::TypeInfo& systemType, const BaseSystem* system) {
+void SystemsContainer::RemoveSystemFromCatalog(const platform::TypeInfo& systemType,
+                                               const BaseSystem* system) {
     // A duplicate that was never cataloged must not take the cataloged one's entry with it.
     auto it = std::find_if(_systemsCatalog.begin(), _systemsCatalog.end(), [&](auto& e) {
         return e.first == &systemType && (!system || e.second.InstanceId() == system->InstanceId());
@@ -35,7 +38,8 @@ BaseSystem* SystemsContainer::Find(const platform::TypeInfo& systemType) const {
 }
 
 bool SystemsContainer::CheckIfSystemCataloged(const platform::TypeInfo& systemType) const {
-    return std::any_of(_systemsCatalog.begin(), _systemsCatalog.end(), [&](auto& e) { return e.first == &systemType; });
+    return std::any_of(_systemsCatalog.begin(), _systemsCatalog.end(),
+                       [&](auto& e) { return e.first == &systemType; });
 }
 
 bool SystemsContainer::CheckIfSystemEnabled(const platform::TypeInfo& systemType) const {
@@ -77,14 +81,17 @@ platform::Task<> WaitInitialized(platform::Ref<BaseSystem> ref) {
     if (s) {
         // Settles on the first true value, or when the system goes away (its destroy listener).
         platform::TaskCompletionSource<bool> done;
-        auto sub = s->Initialized().Where([](bool v) { return v; }).Subscribe([done](bool) { done.TrySetResult(true); });
+        auto sub = s->Initialized().Where([](bool v) { return v; }).Subscribe([done](bool) {
+            done.TrySetResult(true);
+        });
         auto listener = s->AddDestroyListener([done] { done.TrySetResult(false); });
         initialized = co_await done.GetTask();
         sub.Dispose();
         if (BaseSystem* alive = ref.get()) alive->RemoveDestroyListener(listener);
     }
     if (!initialized)
-        platform::Log::Error(platform::Format("System {0} was destroyed before its initialization finished.", name));
+        platform::Log::Error(
+            platform::Format("System {0} was destroyed before its initialization finished.", name));
 }
 
 platform::Task<> OneTick() { co_await platform::TimeSpan::FromTicks(1); }
@@ -103,7 +110,8 @@ std::vector<platform::Ref<BaseSystem>> Snapshot(const std::string* tag) {
 }
 }  // namespace
 
-platform::Task<> SystemsContainer::SystemInitializationAwaiter(const platform::TypeInfo& systemType) {
+platform::Task<> SystemsContainer::SystemInitializationAwaiter(
+    const platform::TypeInfo& systemType) {
     auto cataloged = [&] {
         auto* c = Instance();
         return c ? c->Find(systemType) : nullptr;
@@ -112,7 +120,8 @@ platform::Task<> SystemsContainer::SystemInitializationAwaiter(const platform::T
     if (BaseSystem* s = cataloged()) {
         co_await WaitInitialized(platform::Ref<BaseSystem>(s));
     } else {
-        platform::Log::Error(platform::Format("System {0} is not cataloged.", systemType.FullName()));
+        platform::Log::Error(
+            platform::Format("System {0} is not cataloged.", systemType.FullName()));
     }
 }
 

@@ -17,7 +17,8 @@ public:
 
     void AddSystemToCatalog(BaseSystem* system, const platform::TypeInfo& systemType);
     // Removes the entry only when it holds `system` (or any system when none is given).
-    void RemoveSystemFromCatalog(const platform::TypeInfo& systemType, const BaseSystem* system = nullptr);
+    void RemoveSystemFromCatalog(const platform::TypeInfo& systemType,
+                                 const BaseSystem* system = nullptr);
     bool CheckIfSystemCataloged(const platform::TypeInfo& systemType) const;
     bool CheckIfSystemEnabled(const platform::TypeInfo& systemType) const;
     BaseSystem* Find(const platform::TypeInfo& systemType) const;
@@ -54,7 +55,9 @@ struct Systems {
     static platform::Task<> SystemsWithTagInitialization(std::string tag) {
         return SystemsContainer::SystemsWithTagInitializationAwaiter(std::move(tag));
     }
-    static platform::Task<> AllSystemsInitialization() { return SystemsContainer::AllSystemsInitializationAwaiter(); }
+    static platform::Task<> AllSystemsInitialization() {
+        return SystemsContainer::AllSystemsInitializationAwaiter();
+    }
 };
 
 }  // namespace Zonder::Core

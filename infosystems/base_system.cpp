@@ -12,7 +12,8 @@ void BaseSystemCore<>::OnAttached() {
     const platform::TypeInfo& t = GetType();
     for (const auto& m : t.DeclaredCallbacksAmong(PLATFORM_PER_OBJECT_CALLBACKS_NO_LATE))
         platform::Log::Error(platform::Format(
-                "[BaseSystem]: Prohibited method declared! BaseSystem = {0}; methodName = {1}", t.FullName(), m));
+            "[BaseSystem]: Prohibited method declared! BaseSystem = {0}; methodName = {1}",
+            t.FullName(), m));
 }
 
 void BaseSystemCore<>::OnWake() {
@@ -68,9 +69,9 @@ void BaseSystemCore<>::WhenInitialized(InfoPtr info, std::function<void()> deliv
         deliver();
         return;
     }
-    auto wait = _initialized.Where([](bool v) { return v; })
-                    .First()
-                    .Subscribe([deliver](bool) { deliver(); });
+    auto wait = _initialized.Where([](bool v) { return v; }).First().Subscribe([deliver](bool) {
+        deliver();
+    });
     info->LifetimeDisposables.Add(wait);
     _pendingWaits.Add(wait);
 }

@@ -47,7 +47,9 @@ protected:
     BaseSystemCore() = default;
     BaseSystemCore(const BaseSystemCore& o) : UpdatableBehaviour(o) {}
 
-    platform::ReadOnlyReactiveProperty<bool> Initialized() const { return _initialized.AsReadOnly(); }
+    platform::ReadOnlyReactiveProperty<bool> Initialized() const {
+        return _initialized.AsReadOnly();
+    }
 
     void OnAttached() override;
     void OnWake() override;
@@ -94,12 +96,14 @@ protected:
 
 template <class... Ts>
 class BaseSystemCore : public BaseSystemCore<>, public InfoHooks<Ts>... {
-    static_assert(sizeof...(Ts) >= 1 && sizeof...(Ts) <= 5, "an info system has one to five info types");
+    static_assert(sizeof...(Ts) >= 1 && sizeof...(Ts) <= 5,
+                  "an info system has one to five info types");
 
 public:
     static const platform::TypeInfo& StaticType() {
-        static const platform::TypeInfo* info = platform::TypeAccess::Make<BaseSystemCore<Ts...>, BaseSystemCore<>>(
-            "Nimbrel.Common.InfoSystems.SystemImplementation.BaseSystemCore`n", nullptr);
+        static const platform::TypeInfo* info =
+            platform::TypeAccess::Make<BaseSystemCore<Ts...>, BaseSystemCore<>>(
+                "Nimbrel.Common.InfoSystems.SystemImplementation.BaseSystemCore`n", nullptr);
         return *info;
     }
 
@@ -142,7 +146,9 @@ protected:
         (Replay<Ts>(), ...);
         if (Infos* infos = _infosContainer.get()) {
             infos->NewInfoAdded
-                .Subscribe([this](const InfoData& d) { WhenInitialized(d.info, [this, d] { OnNewInfoAdded(d); }); })
+                .Subscribe([this](const InfoData& d) {
+                    WhenInitialized(d.info, [this, d] { OnNewInfoAdded(d); });
+                })
                 .AddTo(LifetimeDisposables);
             infos->InfoRemoved
                 .Subscribe([this](const InfoData& d) {
@@ -181,7 +187,8 @@ private:
             platform::Ref<platform::Object> keep = ref;
             WhenInitialized(info, [this, keep] {
                 if (auto* o = keep.get(); o && ActiveInHierarchy(static_cast<InfoPtr>(o)))
-                    static_cast<InfoHooks<T>&>(*this).OnInfoRegistered(static_cast<T*>(static_cast<InfoPtr>(o)));
+                    static_cast<InfoHooks<T>&>(*this).OnInfoRegistered(
+                        static_cast<T*>(static_cast<InfoPtr>(o)));
             });
         }
     }
@@ -201,7 +208,8 @@ private:
     }
     template <class T>
     void RemoveDispatch(const InfoData& d) {
-        if (d.type == &T::StaticType()) static_cast<InfoHooks<T>&>(*this).OnInfoRemoved(static_cast<T*>(d.info));
+        if (d.type == &T::StaticType())
+            static_cast<InfoHooks<T>&>(*this).OnInfoRemoved(static_cast<T*>(d.info));
     }
 
     platform::Ref<Infos> _infosContainer;
@@ -217,7 +225,8 @@ class BaseSystem : public SystemImplementation::BaseSystemCore<Ts...> {
 public:
     static const platform::TypeInfo& StaticType() {
         static const platform::TypeInfo* info =
-            platform::TypeAccess::Make<BaseSystem<Ts...>, SystemImplementation::BaseSystemCore<Ts...>>(
+            platform::TypeAccess::Make<BaseSystem<Ts...>,
+                                       SystemImplementation::BaseSystemCore<Ts...>>(
                 "Nimbrel.Common.InfoSystems.BaseSystem", nullptr);
         return *info;
     }

@@ -23,8 +23,10 @@ InfoNodeHandle InfoList::Append(InfoPtr info) {
     node->info = info;
     node->list = this;
     node->prev = tail_;
-    if (tail_) tail_->next = node;
-    else head_ = node;
+    if (tail_)
+        tail_->next = node;
+    else
+        head_ = node;
     tail_ = node.get();
     ++count_;
     return node;
@@ -33,10 +35,14 @@ InfoNodeHandle InfoList::Append(InfoPtr info) {
 bool InfoList::Remove(const InfoNodeHandle& node) {
     if (!Contains(node)) return false;
     InfoNode* n = node.get();
-    if (n->prev) n->prev->next = n->next;
-    else head_ = n->next;
-    if (n->next) n->next->prev = n->prev;
-    else tail_ = n->prev;
+    if (n->prev)
+        n->prev->next = n->next;
+    else
+        head_ = n->next;
+    if (n->next)
+        n->next->prev = n->prev;
+    else
+        tail_ = n->prev;
     // `next` stays, so a walk standing here can move on.
     n->list = nullptr;
     n->prev = nullptr;
@@ -54,7 +60,8 @@ void Infos::AddInfo(const platform::TypeInfo& key, InfoPtr newInfo, InfoNodeHand
     InfoList& list = GetInfosOfType(key);
     listNode = list.Append(newInfo);
     NewInfoAdded.Execute(InfoData{&key, newInfo});
-    if (_logDebug) platform::Log::Info(platform::Format("[Infos]:\tAdded info of type #{0}#", key.FullName()));
+    if (_logDebug)
+        platform::Log::Info(platform::Format("[Infos]:\tAdded info of type #{0}#", key.FullName()));
 }
 
 void Infos::RemoveInfo(const platform::TypeInfo& key, InfoPtr info, InfoNodeHandle& listNode) {
@@ -62,7 +69,9 @@ void Infos::RemoveInfo(const platform::TypeInfo& key, InfoPtr info, InfoNodeHand
     if (it == _infos.end()) return;
     if (!it->second->Remove(listNode)) return;
     InfoRemoved.Execute(InfoData{&key, info});
-    if (_logDebug) platform::Log::Info(platform::Format("[Infos]:\tRemoved info of type #{0}#", key.FullName()));
+    if (_logDebug)
+        platform::Log::Info(
+            platform::Format("[Infos]:\tRemoved info of type #{0}#", key.FullName()));
 }
 
 }  // namespace Nimbrel::Common::InfoSystems::SystemImplementation
@@ -73,8 +82,9 @@ PLATFORM_REGISTER_TYPE(BaseInfoCore<void>)
 
 void BaseInfoCore<void>::CheckForIncorrectMethods(const platform::TypeInfo& t) {
     for (const auto& m : t.DeclaredCallbacksAmong(PLATFORM_PER_OBJECT_CALLBACKS_NO_LATE))
-        platform::Log::Error(platform::Format("[BaseInfo]: Prohibited method declared! BaseInfo = {0}; methodName = {1}",
-                                                  t.FullName(), m));
+        platform::Log::Error(platform::Format(
+            "[BaseInfo]: Prohibited method declared! BaseInfo = {0}; methodName = {1}",
+            t.FullName(), m));
 }
 
 }  // namespace Nimbrel::Common::InfoSystems::InfoImplementation

@@ -21,7 +21,8 @@ struct InfoData {
 };
 
 class Infos : public Singleton<Infos> {
-    PLATFORM_TYPE(Infos, platform::Behaviour, "Nimbrel.Common.InfoSystems.SystemImplementation.Infos")
+    PLATFORM_TYPE(Infos, platform::Behaviour,
+                  "Nimbrel.Common.InfoSystems.SystemImplementation.Infos")
 public:
     Infos() = default;
 
@@ -58,7 +59,8 @@ class BaseInfoCore;
 
 template <>
 class BaseInfoCore<void> : public platform::Behaviour {
-    PLATFORM_TYPE(BaseInfoCore<void>, platform::Behaviour, "Nimbrel.Common.InfoSystems.InfoImplementation.BaseInfoCore")
+    PLATFORM_TYPE(BaseInfoCore<void>, platform::Behaviour,
+                  "Nimbrel.Common.InfoSystems.InfoImplementation.BaseInfoCore")
 public:
     platform::CompositeDisposable LifetimeDisposables;
 
@@ -78,13 +80,16 @@ public:
     static SystemImplementation::TypedInfoList<T> GetAllInfos() {
         auto* infos = SystemImplementation::Infos::Instance();
         static SystemImplementation::InfoList empty;
-        return SystemImplementation::TypedInfoList<T>(infos ? infos->GetInfosOfType(T::StaticType()) : empty);
+        return SystemImplementation::TypedInfoList<T>(infos ? infos->GetInfosOfType(T::StaticType())
+                                                            : empty);
     }
     bool IsRegistered() const { return _nodeInContainer != nullptr; }
 
 protected:
     BaseInfoCore() { CheckForIncorrectMethods(T::StaticType()); }
-    BaseInfoCore(const BaseInfoCore& o) : BaseInfoCore<void>(o) { CheckForIncorrectMethods(T::StaticType()); }
+    BaseInfoCore(const BaseInfoCore& o) : BaseInfoCore<void>(o) {
+        CheckForIncorrectMethods(T::StaticType());
+    }
 
     virtual platform::Task<> OnInfoEnable() { return platform::Task<>::CompletedTask(); }
     virtual void OnCreate() {}
@@ -103,7 +108,8 @@ protected:
     }
     void OnDisabled() override {
         LifetimeDisposables.Clear();
-        if (auto* r = infos.get(); r && _nodeInContainer) r->RemoveInfo(T::StaticType(), this, _nodeInContainer);
+        if (auto* r = infos.get(); r && _nodeInContainer)
+            r->RemoveInfo(T::StaticType(), this, _nodeInContainer);
         _nodeInContainer.reset();
     }
     void OnDestroyed() override {}
@@ -123,7 +129,8 @@ class BaseInfo;
 
 template <>
 class BaseInfo<void> : public InfoImplementation::BaseInfoCore<void> {
-    PLATFORM_TYPE(BaseInfo<void>, InfoImplementation::BaseInfoCore<void>, "Nimbrel.Common.InfoSystems.BaseInfo")
+    PLATFORM_TYPE(BaseInfo<void>, InfoImplementation::BaseInfoCore<void>,
+                  "Nimbrel.Common.InfoSystems.BaseInfo")
 protected:
     BaseInfo() = default;
     BaseInfo(const BaseInfo& o) = default;

@@ -17,10 +17,11 @@ protected:
 };
 
 class ESRotatingThing : public Zonder::Core::OnEntitySystem {
-    PLATFORM_TYPE_DESCRIBED(ESRotatingThing, Zonder::Core::OnEntitySystem, "Zonder.Examples.Systems.ESRotatingThing",
-                            [](platform::TypeInfo& t) {
+    PLATFORM_TYPE_DESCRIBED(ESRotatingThing, Zonder::Core::OnEntitySystem,
+                            "Zonder.Examples.Systems.ESRotatingThing", [](platform::TypeInfo& t) {
                                 t.AddAttribute<Zonder::Core::OnEntitiesWithComponents>(
-                                    std::initializer_list<const platform::TypeInfo*>{&CRotatingThing::StaticType()});
+                                    std::initializer_list<const platform::TypeInfo*>{
+                                        &CRotatingThing::StaticType()});
                             })
 protected:
     void OnEntityRegistered(Zonder::Core::Entity* entity) override;
@@ -40,11 +41,13 @@ protected:
 
 class ESExampleOnEntitySystem1 : public Zonder::Core::OnEntitySystem {
     PLATFORM_TYPE_DESCRIBED(ESExampleOnEntitySystem1, Zonder::Core::OnEntitySystem,
-                            "Zonder.Examples.Systems.ESExampleOnEntitySystem1", [](platform::TypeInfo& t) {
+                            "Zonder.Examples.Systems.ESExampleOnEntitySystem1",
+                            [](platform::TypeInfo& t) {
                                 t.AddAttribute<Zonder::Core::OnEntitiesWithComponents>(
-                                    std::initializer_list<const platform::TypeInfo*>{&CExampleComponent1::StaticType(),
-                                                                                     &CExampleComponent2::StaticType(),
-                                                                                     &CExampleComponent3::StaticType()});
+                                    std::initializer_list<const platform::TypeInfo*>{
+                                        &CExampleComponent1::StaticType(),
+                                        &CExampleComponent2::StaticType(),
+                                        &CExampleComponent3::StaticType()});
                             })
 protected:
     platform::Task<> OnSystemEnable() override;
@@ -53,18 +56,23 @@ protected:
 };
 
 class ESExampleOnEntitySystem2 : public Zonder::Core::OnEntitySystem {
-    PLATFORM_TYPE_DESCRIBED(
-        ESExampleOnEntitySystem2, Zonder::Core::OnEntitySystem, "Zonder.Examples.Systems.ESExampleOnEntitySystem2",
-        [](platform::TypeInfo& t) {
-            t.AddAttribute<Zonder::Core::OnEntitiesWithComponents>(std::initializer_list<const platform::TypeInfo*>{
-                &CExampleComponent1::StaticType(), &CExampleComponent2::StaticType()});
-            t.AddAttribute<Zonder::Core::OnEntitiesWithoutComponents>(
-                std::initializer_list<const platform::TypeInfo*>{&CExampleComponent3::StaticType()});
-            t.AddAttribute<Zonder::Core::SystemExecutionOrder>(10);
-            t.AddAttribute<Zonder::Core::SystemTags>(std::initializer_list<std::string>{"Tag1", "Tag2"});
-            t.AddAttribute<Zonder::Core::RequireAnotherSystems>(
-                std::initializer_list<const platform::TypeInfo*>{&ESExampleOnEntitySystem1::StaticType()});
-        })
+    PLATFORM_TYPE_DESCRIBED(ESExampleOnEntitySystem2, Zonder::Core::OnEntitySystem,
+                            "Zonder.Examples.Systems.ESExampleOnEntitySystem2",
+                            [](platform::TypeInfo& t) {
+                                t.AddAttribute<Zonder::Core::OnEntitiesWithComponents>(
+                                    std::initializer_list<const platform::TypeInfo*>{
+                                        &CExampleComponent1::StaticType(),
+                                        &CExampleComponent2::StaticType()});
+                                t.AddAttribute<Zonder::Core::OnEntitiesWithoutComponents>(
+                                    std::initializer_list<const platform::TypeInfo*>{
+                                        &CExampleComponent3::StaticType()});
+                                t.AddAttribute<Zonder::Core::SystemExecutionOrder>(10);
+                                t.AddAttribute<Zonder::Core::SystemTags>(
+                                    std::initializer_list<std::string>{"Tag1", "Tag2"});
+                                t.AddAttribute<Zonder::Core::RequireAnotherSystems>(
+                                    std::initializer_list<const platform::TypeInfo*>{
+                                        &ESExampleOnEntitySystem1::StaticType()});
+                            })
 protected:
     platform::Task<> OnSystemEnable() override;
     void OnEntityRegistered(Zonder::Core::Entity* entity) override;

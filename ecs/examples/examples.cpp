@@ -33,7 +33,8 @@ PLATFORM_REGISTER_TYPE(ESExampleOnEntitySystem2)
 
 namespace {
 // Starts a thing at angle 0 and turns it at every fixed step, for as long as `entity` is joined.
-void StartRotating(Zonder::Core::OnEntitySystem& system, Zonder::Core::Entity* entity, CRotatingThing* thing) {
+void StartRotating(Zonder::Core::OnEntitySystem& system, Zonder::Core::Entity* entity,
+                   CRotatingThing* thing) {
     thing->CurrentAngle = 0.0f;
     thing->Place();
     platform::Ref<CRotatingThing> ref(thing);
@@ -63,7 +64,8 @@ void CSExampleOnComponentSystem::OnComponentRegistered(CExampleComponent1* compo
     platform::Ref<CExampleComponent1> ref(component);
     auto timer = platform::Observables::Timer(5.0).Subscribe([ref](auto&&...) {
         if (auto* c = ref.get())
-            platform::Log::Info("[CSExampleOnComponentSystem]: " + c->ObjectName() + " was registered 5 second ago");
+            platform::Log::Info("[CSExampleOnComponentSystem]: " + c->ObjectName() +
+                                " was registered 5 second ago");
     });
     component->LifetimeDisposables.Add(timer);
     LifetimeDisposables().Add(timer);
@@ -71,7 +73,8 @@ void CSExampleOnComponentSystem::OnComponentRegistered(CExampleComponent1* compo
 
 void CSExampleOnComponentSystem::OnSystemUpdate() {
     for (auto* c : AffectedComponents())
-        if (LogUpdateMessages) platform::Log::Info("[CSExampleOnComponentSystem]: " + c->ObjectName() + " update");
+        if (LogUpdateMessages)
+            platform::Log::Info("[CSExampleOnComponentSystem]: " + c->ObjectName() + " update");
 }
 
 namespace {
@@ -97,7 +100,8 @@ void ESExampleOnEntitySystem1::OnEntityRegistered(Zonder::Core::Entity* entity) 
 }
 
 void ESExampleOnEntitySystem1::OnEntityUnregistered(Zonder::Core::Entity* entity) {
-    platform::Log::Info("[ESExampleOnEntitySystem1]: " + entity->ObjectName() + " was unregistered");
+    platform::Log::Info("[ESExampleOnEntitySystem1]: " + entity->ObjectName() +
+                        " was unregistered");
 }
 
 platform::Task<> ESExampleOnEntitySystem2::OnSystemEnable() {
@@ -112,7 +116,8 @@ void ESExampleOnEntitySystem2::OnEntityRegistered(Zonder::Core::Entity* entity) 
 }
 
 void ESExampleOnEntitySystem2::OnEntityUnregistered(Zonder::Core::Entity* entity) {
-    platform::Log::Info("[ESExampleOnEntitySystem2]: " + entity->ObjectName() + " was unregistered");
+    platform::Log::Info("[ESExampleOnEntitySystem2]: " + entity->ObjectName() +
+                        " was unregistered");
 }
 
 }  // namespace Zonder::Examples::Systems

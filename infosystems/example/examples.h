@@ -7,7 +7,8 @@
 namespace Nimbrel::Common::InfoSystems::Example {
 
 class ExampleInfo1 : public BaseInfo<ExampleInfo1> {
-    PLATFORM_TYPE(ExampleInfo1, BaseInfo<ExampleInfo1>, "Nimbrel.Common.InfoSystems.Example.ExampleInfo1")
+    PLATFORM_TYPE(ExampleInfo1, BaseInfo<ExampleInfo1>,
+                  "Nimbrel.Common.InfoSystems.Example.ExampleInfo1")
 public:
     int IntProperty() const { return _intProperty; }
     void SetIntProperty(int v) { _intProperty = v; }
@@ -20,7 +21,8 @@ private:
 };
 
 class ExampleInfo2 : public BaseInfo<ExampleInfo2> {
-    PLATFORM_TYPE(ExampleInfo2, BaseInfo<ExampleInfo2>, "Nimbrel.Common.InfoSystems.Example.ExampleInfo2")
+    PLATFORM_TYPE(ExampleInfo2, BaseInfo<ExampleInfo2>,
+                  "Nimbrel.Common.InfoSystems.Example.ExampleInfo2")
 public:
     float FloatProperty() const { return _floatProperty; }
     void SetFloatProperty(float v) { _floatProperty = v; }
@@ -30,19 +32,22 @@ private:
 };
 
 class ExampleInfo3 : public BaseInfo<ExampleInfo3> {
-    PLATFORM_TYPE(ExampleInfo3, BaseInfo<ExampleInfo3>, "Nimbrel.Common.InfoSystems.Example.ExampleInfo3")
+    PLATFORM_TYPE(ExampleInfo3, BaseInfo<ExampleInfo3>,
+                  "Nimbrel.Common.InfoSystems.Example.ExampleInfo3")
 public:
     float floatProperty = 0;
 };
 
 class ExampleInfo4 : public BaseInfo<ExampleInfo4> {
-    PLATFORM_TYPE(ExampleInfo4, BaseInfo<ExampleInfo4>, "Nimbrel.Common.InfoSystems.Example.ExampleInfo4")
+    PLATFORM_TYPE(ExampleInfo4, BaseInfo<ExampleInfo4>,
+                  "Nimbrel.Common.InfoSystems.Example.ExampleInfo4")
 public:
     int intProperty = 0;
 };
 
 class ExampleInfo5 : public BaseInfo<ExampleInfo5> {
-    PLATFORM_TYPE(ExampleInfo5, BaseInfo<ExampleInfo5>, "Nimbrel.Common.InfoSystems.Example.ExampleInfo5")
+    PLATFORM_TYPE(ExampleInfo5, BaseInfo<ExampleInfo5>,
+                  "Nimbrel.Common.InfoSystems.Example.ExampleInfo5")
 public:
     int intProperty = 0;
 };
@@ -54,8 +59,7 @@ class ExampleSystem : public BaseSystem<ExampleInfo1, ExampleInfo2>,
                       public ISystemWithUpdate,
                       public ISystemWithFixedUpdate {
     using Base = BaseSystem<ExampleInfo1, ExampleInfo2>;
-    PLATFORM_TYPE(ExampleSystem, Base,
-                  "Nimbrel.Common.InfoSystems.Example.ExampleSystem")
+    PLATFORM_TYPE(ExampleSystem, Base, "Nimbrel.Common.InfoSystems.Example.ExampleSystem")
 protected:
     platform::Task<> OnSystemEnable() override;
     void OnSystemDisable() override;
@@ -68,7 +72,8 @@ protected:
 };
 
 class ExampleSystem1 : public BaseSystem<ExampleInfo1>, public ISystemWithUpdate {
-    PLATFORM_TYPE(ExampleSystem1, BaseSystem<ExampleInfo1>, "Nimbrel.Common.InfoSystems.Example.ExampleSystem1")
+    PLATFORM_TYPE(ExampleSystem1, BaseSystem<ExampleInfo1>,
+                  "Nimbrel.Common.InfoSystems.Example.ExampleSystem1")
 protected:
     void OnUpdate(float dt, Lists1 info0LinkedList) override;
 };
@@ -81,7 +86,8 @@ class ExampleSystem2
 protected:
     void OnInfoRegistered(ExampleInfo3* info) override;
     void OnInfoRegistered(ExampleInfo5* info) override;
-    void OnUpdate(float dt, Lists1 l1, Lists2 l2, SystemImplementation::TypedInfoList<ExampleInfo3> l3,
+    void OnUpdate(float dt, Lists1 l1, Lists2 l2,
+                  SystemImplementation::TypedInfoList<ExampleInfo3> l3,
                   SystemImplementation::TypedInfoList<ExampleInfo4> l4,
                   SystemImplementation::TypedInfoList<ExampleInfo5> l5) override;
 };

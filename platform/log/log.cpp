@@ -1,11 +1,11 @@
 #include "platform/log/log.h"
 
+#include <cxxabi.h>
 #include <execinfo.h>
 
 #include <cstdio>
-#include <typeinfo>
-#include <cxxabi.h>
 #include <memory>
+#include <typeinfo>
 
 #include "platform/object/object.h"
 
@@ -27,18 +27,24 @@ LogState& State() {
 
 std::string Demangle(const char* name) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                             std::free);
     return status == 0 && d ? std::string(d.get()) : std::string(name);
 }
 }  // namespace
 
 const char* LogTypeName(LogType t) {
     switch (t) {
-        case LogType::Error: return "Error";
-        case LogType::Assert: return "Assert";
-        case LogType::Warning: return "Warning";
-        case LogType::Log: return "Log";
-        case LogType::Exception: return "Exception";
+        case LogType::Error:
+            return "Error";
+        case LogType::Assert:
+            return "Assert";
+        case LogType::Warning:
+            return "Warning";
+        case LogType::Log:
+            return "Log";
+        case LogType::Exception:
+            return "Exception";
     }
     return "Log";
 }
@@ -118,7 +124,9 @@ std::string Log::CurrentStackTrace() {
     return out;
 }
 
-void Log::SetStackTraceOverride(std::optional<std::string> text) { State().stackOverride = std::move(text); }
+void Log::SetStackTraceOverride(std::optional<std::string> text) {
+    State().stackOverride = std::move(text);
+}
 
 LogCapture::LogCapture() { State().captures.push_back(this); }
 LogCapture::~LogCapture() {

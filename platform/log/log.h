@@ -28,13 +28,20 @@ struct LogEntry {
 
 class Log {
 public:
-    using MessageHandler = std::function<void(const std::string& text, const std::string& stackTrace, LogType type)>;
+    using MessageHandler =
+        std::function<void(const std::string& text, const std::string& stackTrace, LogType type)>;
     using HandlerId = std::uint64_t;
 
     static void Write(LogType type, const std::string& text, const Object* context = nullptr);
-    static void Info(const std::string& text, const Object* context = nullptr) { Write(LogType::Log, text, context); }
-    static void Warning(const std::string& text, const Object* context = nullptr) { Write(LogType::Warning, text, context); }
-    static void Error(const std::string& text, const Object* context = nullptr) { Write(LogType::Error, text, context); }
+    static void Info(const std::string& text, const Object* context = nullptr) {
+        Write(LogType::Log, text, context);
+    }
+    static void Warning(const std::string& text, const Object* context = nullptr) {
+        Write(LogType::Warning, text, context);
+    }
+    static void Error(const std::string& text, const Object* context = nullptr) {
+        Write(LogType::Error, text, context);
+    }
     // Writes an exception at Exception level: "<what>" with the exception's type when known.
     static void Exception(const std::exception& e, const Object* context = nullptr);
     static void Exception(std::exception_ptr e, const Object* context = nullptr);

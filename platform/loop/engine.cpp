@@ -47,7 +47,8 @@ void Engine::RegisterLive(Behaviour& b) {
         b.loop_slots_[0] = static_cast<std::int64_t>(live_[0].items.size());
         live_[0].items.push_back(&b);
     }
-    if (b.started_) JoinFrameLists(b);
+    if (b.started_)
+        JoinFrameLists(b);
     else if (!b.pending_start_) {
         b.pending_start_ = true;
         pending_start_.emplace_back(&b);
@@ -72,7 +73,8 @@ void Engine::UnregisterLive(Behaviour& b) {
     for (int k = 0; k < 4; ++k) {
         auto slot = b.loop_slots_[k];
         auto& items = live_[k].items;
-        if (slot >= 0 && static_cast<std::size_t>(slot) < items.size() && items[static_cast<std::size_t>(slot)] == &b) {
+        if (slot >= 0 && static_cast<std::size_t>(slot) < items.size() &&
+            items[static_cast<std::size_t>(slot)] == &b) {
             items[static_cast<std::size_t>(slot)] = nullptr;
             ++live_[k].holes;
         }
@@ -124,10 +126,11 @@ void Engine::ForEachStarted(LiveList& list, F&& call) {
 HookId Engine::AddHook(Phase phase, int order, std::function<void()> fn) {
     Hook h{next_hook_++, phase, order, std::move(fn), false};
     auto shared = std::make_shared<Hook>(std::move(h));
-    auto pos = std::upper_bound(hooks_.begin(), hooks_.end(), shared, [](const auto& a, const auto& b) {
-        if (a->phase != b->phase) return a->phase < b->phase;
-        return a->order < b->order;
-    });
+    auto pos =
+        std::upper_bound(hooks_.begin(), hooks_.end(), shared, [](const auto& a, const auto& b) {
+            if (a->phase != b->phase) return a->phase < b->phase;
+            return a->order < b->order;
+        });
     return (*hooks_.insert(pos, std::move(shared)))->id;
 }
 
@@ -138,7 +141,9 @@ void Engine::RemoveHook(HookId id) {
 }
 
 void Engine::DropRemovedHooks() {
-    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const auto& h) { return h->removed; }), hooks_.end());
+    hooks_.erase(
+        std::remove_if(hooks_.begin(), hooks_.end(), [](const auto& h) { return h->removed; }),
+        hooks_.end());
 }
 
 void Engine::RunHooksRange(Phase phase, int minOrder, int maxOrder) {
@@ -146,14 +151,17 @@ void Engine::RunHooksRange(Phase phase, int minOrder, int maxOrder) {
     // removed meanwhile is skipped. Most phases have no hooks, so nothing is allocated then.
     std::vector<std::shared_ptr<Hook>> run;
     for (auto& h : hooks_)
-        if (h->phase == phase && h->order >= minOrder && h->order <= maxOrder && !h->removed) run.push_back(h);
+        if (h->phase == phase && h->order >= minOrder && h->order <= maxOrder && !h->removed)
+            run.push_back(h);
     for (auto& h : run)
         if (!h->removed) Guard(nullptr, h->fn);
 }
 
 void Engine::RunHooks(Phase phase, bool beforeBehaviours) {
-    if (beforeBehaviours) RunHooksRange(phase, INT_MIN, -1);
-    else RunHooksRange(phase, 0, INT_MAX);
+    if (beforeBehaviours)
+        RunHooksRange(phase, INT_MIN, -1);
+    else
+        RunHooksRange(phase, 0, INT_MAX);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -169,9 +177,12 @@ TimerId Engine::Add(Timer t) {
 
 double Engine::ClockNow(TimeKind k) const {
     switch (k) {
-        case TimeKind::Scaled: return time_.time;
-        case TimeKind::Unscaled: return time_.unscaledTime;
-        case TimeKind::Real: return time_.realtimeSinceStartup;
+        case TimeKind::Scaled:
+            return time_.time;
+        case TimeKind::Unscaled:
+            return time_.unscaledTime;
+        case TimeKind::Real:
+            return time_.realtimeSinceStartup;
     }
     return time_.time;
 }
@@ -234,8 +245,10 @@ void Engine::DrainPosts() {
         std::lock_guard<std::mutex> lock(posts_mutex_);
         std::vector<std::pair<std::int64_t, std::function<void()>>> keep;
         for (auto& p : posts_) {
-            if (p.first < time_.frameCount) run.push_back(std::move(p.second));
-            else keep.push_back(std::move(p));
+            if (p.first < time_.frameCount)
+                run.push_back(std::move(p.second));
+            else
+                keep.push_back(std::move(p));
         }
         posts_ = std::move(keep);
     }
@@ -248,8 +261,10 @@ void Engine::RunTimers() {
         Timer& t = timers_[i];
         if (t.cancelled || t.scheduledFrame >= time_.frameCount) continue;
         bool fire = false;
-        if (t.kind == Timer::After) fire = ClockNow(t.timeKind) >= t.due - 1e-9;
-        else if (t.kind == Timer::Frames) fire = time_.frameCount >= t.dueFrame;
+        if (t.kind == Timer::After)
+            fire = ClockNow(t.timeKind) >= t.due - 1e-9;
+        else if (t.kind == Timer::Frames)
+            fire = time_.frameCount >= t.dueFrame;
         else if (t.kind == Timer::EveryFrame) {
             auto fn = t.everyFn;
             bool again = false;
@@ -263,7 +278,9 @@ void Engine::RunTimers() {
         t.cancelled = true;
         if (fn) Guard(nullptr, fn);
     }
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.cancelled; }), timers_.end());
+    timers_.erase(
+        std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.cancelled; }),
+        timers_.end());
 }
 
 void Engine::FireOnce(const std::function<bool(const Timer&)>& due) {
@@ -287,7 +304,9 @@ void Engine::RunEndOfFrameTimers() {
 }
 
 void Engine::RunFixedStepTimers() {
-    FireOnce([this](const Timer& t) { return t.kind == Timer::FixedStep && t.scheduledFixedStep < fixed_step_count_; });
+    FireOnce([this](const Timer& t) {
+        return t.kind == Timer::FixedStep && t.scheduledFixedStep < fixed_step_count_;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -346,7 +365,9 @@ void Engine::Step() {
     time_.deltaTime = std::min(unscaled, time_.maximumDeltaTime) * time_.timeScale;
     time_.time += time_.deltaTime;
     time_.smoothDeltaTime =
-        time_.frameCount == 1 ? time_.deltaTime : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2;
+        time_.frameCount == 1
+            ? time_.deltaTime
+            : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2;
 
     phase_ = Phase::Input;
     RunHooks(Phase::Input, true);
@@ -391,7 +412,9 @@ void Engine::Step() {
     RunHooks(Phase::EndOfFrame, false);
     RunDeferredDestruction();
 
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.cancelled; }), timers_.end());
+    timers_.erase(
+        std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.cancelled; }),
+        timers_.end());
     DropRemovedHooks();
     CompactLive();
     phase_ = Phase::Input;
@@ -420,7 +443,9 @@ std::vector<std::pair<BootStage, std::function<void()>>>& Engine::BootHooks() {
     return hooks;
 }
 
-void Engine::RegisterBootHook(BootStage stage, std::function<void()> fn) { BootHooks().emplace_back(stage, std::move(fn)); }
+void Engine::RegisterBootHook(BootStage stage, std::function<void()> fn) {
+    BootHooks().emplace_back(stage, std::move(fn));
+}
 
 void Engine::ActivateScene(Scene& scene) {
     if (scene.loaded_) return;
@@ -431,7 +456,8 @@ void Engine::ActivateScene(Scene& scene) {
         if (auto* o = r.get()) o->UpdateActiveState();
 }
 
-Scene& Engine::LoadScene(const std::string& name, const std::function<void(Scene&)>& build, bool single) {
+Scene& Engine::LoadScene(const std::string& name, const std::function<void(Scene&)>& build,
+                         bool single) {
     bool first = !first_scene_loaded_;
     if (first)
         for (auto& [stage, fn] : BootHooks())
@@ -462,7 +488,9 @@ void Engine::UnloadScene(Scene& scene) {
     scene.loaded_ = false;
     if (active_scene_ == &scene) active_scene_ = nullptr;
     if (survivor_scene_ == &scene) survivor_scene_ = nullptr;
-    scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == &scene; }), scenes_.end());
+    scenes_.erase(
+        std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == &scene; }),
+        scenes_.end());
 }
 
 std::vector<Scene*> Engine::LoadedScenes() const {
@@ -515,8 +543,9 @@ void Engine::RunAppEventHooks(AppEvent ev) {
             if (h.first == id) removed = !h.second;
         if (!removed && fn) Guard(nullptr, [&] { fn(ev); });
     }
-    app_hooks_.erase(std::remove_if(app_hooks_.begin(), app_hooks_.end(), [](auto& h) { return !h.second; }),
-                     app_hooks_.end());
+    app_hooks_.erase(
+        std::remove_if(app_hooks_.begin(), app_hooks_.end(), [](auto& h) { return !h.second; }),
+        app_hooks_.end());
 }
 
 void Engine::Quit() {

@@ -95,7 +95,8 @@ public:
     void ActivateScene(Scene& scene);
     // Builds and loads a scene. Single mode first unloads every other scene except the
     // survivors. The scene becomes the active one.
-    Scene& LoadScene(const std::string& name, const std::function<void(Scene&)>& build, bool single = true);
+    Scene& LoadScene(const std::string& name, const std::function<void(Scene&)>& build,
+                     bool single = true);
     void UnloadScene(Scene& scene);
     Scene* ActiveScene() const { return active_scene_; }
     void SetActiveScene(Scene& s) { active_scene_ = &s; }

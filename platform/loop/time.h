@@ -44,7 +44,7 @@ struct TimeState {
     double smoothDeltaTime = 0;
     double fixedDeltaTime = 0.02;
     double maximumDeltaTime = 1.0 / 3.0;
-    double time = 0;              // scaled, since start
+    double time = 0;  // scaled, since start
     double unscaledTime = 0;
     double realtimeSinceStartup = 0;
     double fixedTime = 0;

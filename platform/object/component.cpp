@@ -35,7 +35,8 @@ void Component::DestroyNow() {
         return;
     }
     if (owner_->transform_ == this) {
-        Log::Error("Destroying the transform component is not allowed; destroy its object instead", owner_);
+        Log::Error("Destroying the transform component is not allowed; destroy its object instead",
+                   owner_);
         return;
     }
     owner_->DestroyComponent(*this);

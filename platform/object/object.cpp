@@ -69,8 +69,10 @@ void Object::DestroyNow() { MarkDead(); }
 
 void Object::Destroy(Object* obj) {
     if (!obj || obj->IsDestroyed()) return;
-    if (auto* e = Engine::Current()) e->QueueDestroy(*obj);
-    else obj->DestroyNow();
+    if (auto* e = Engine::Current())
+        e->QueueDestroy(*obj);
+    else
+        obj->DestroyNow();
 }
 
 void Object::DestroyImmediate(Object* obj) {

@@ -91,13 +91,15 @@ public:
     }
     Ref(const T& p) : Ref(&p) {}
     template <class U>
-        requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
-    Ref(const Ref<U>& o) : life_(o.RawLife()), id_(o.InstanceId()) {}
+    requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>) Ref(const Ref<U>& o)
+        : life_(o.RawLife()), id_(o.InstanceId()) {}
 
     T* get() const {
         if (!life_ || !life_->ptr) return nullptr;
-        if constexpr (std::is_same_v<T, Object>) return life_->ptr;
-        else return static_cast<T*>(life_->ptr);
+        if constexpr (std::is_same_v<T, Object>)
+            return life_->ptr;
+        else
+            return static_cast<T*>(life_->ptr);
     }
     bool alive() const { return life_ && life_->ptr; }
     explicit operator bool() const { return alive(); }
@@ -106,8 +108,10 @@ public:
     T& operator*() const { return Checked(); }
     T& Checked() const {
         T* p = get();
-        if (!p) throw std::logic_error(id_ ? "The object has been destroyed but you are still trying to access it"
-                                           : "The object reference is not set");
+        if (!p)
+            throw std::logic_error(
+                id_ ? "The object has been destroyed but you are still trying to access it"
+                    : "The object reference is not set");
         return *p;
     }
 

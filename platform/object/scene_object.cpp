@@ -44,7 +44,8 @@ int Layers::NameToLayer(const std::string& name) {
 }
 
 void Layers::SetName(int layer, std::string name) {
-    if (layer < 0 || layer >= kCount) throw std::out_of_range("layer index " + std::to_string(layer) + " is outside 0..31");
+    if (layer < 0 || layer >= kCount)
+        throw std::out_of_range("layer index " + std::to_string(layer) + " is outside 0..31");
     LayerNames()[static_cast<std::size_t>(layer)] = std::move(name);
 }
 
@@ -96,7 +97,9 @@ Scene& SceneForNewObjects() {
 }
 }  // namespace
 
-SceneObject& SceneObject::Create(const std::string& name) { return SceneForNewObjects().CreateObject(name); }
+SceneObject& SceneObject::Create(const std::string& name) {
+    return SceneForNewObjects().CreateObject(name);
+}
 
 std::unique_ptr<SceneObject> SceneObject::CreateTemplate(const std::string& name) {
     return std::unique_ptr<SceneObject>(new SceneObject(name));
@@ -113,7 +116,8 @@ SceneObject& Scene::CreateObject(const std::string& name) {
 
 Transform& SceneObject::UseTransform(const TypeInfo& type) {
     if (&transform_->GetType() == &type) return *transform_;
-    if (!type.IsA(Transform::StaticType())) throw std::invalid_argument(type.FullName() + " is not a transform class");
+    if (!type.IsA(Transform::StaticType()))
+        throw std::invalid_argument(type.FullName() + " is not a transform class");
     auto obj = type.Create();
     auto* t = dynamic_cast<Transform*>(obj.get());
     if (!t) throw std::invalid_argument(type.FullName() + " is not a transform class");
@@ -138,7 +142,9 @@ void SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {
 
 Component* SceneObject::AddComponentInstance(std::unique_ptr<Component> c) {
     if (!c) return nullptr;
-    if (destroying_) throw std::logic_error("Cannot add a component to object '" + Name() + "' while it is destroyed");
+    if (destroying_)
+        throw std::logic_error("Cannot add a component to object '" + Name() +
+                               "' while it is destroyed");
     const TypeInfo& type = c->GetType();
     if (type.GetAttribute<DisallowMultipleComponent>()) {
         for (auto& existing : components_) {
@@ -146,13 +152,14 @@ Component* SceneObject::AddComponentInstance(std::unique_ptr<Component> c) {
             const TypeInfo& et = existing->GetType();
             // One-per-object applies to the class that carries the attribute and its subclasses.
             for (const TypeInfo* t = &type; t; t = t->Base()) {
-                if (t->OwnAttributes().empty() || !t->GetAttribute<DisallowMultipleComponent>()) continue;
+                if (t->OwnAttributes().empty() || !t->GetAttribute<DisallowMultipleComponent>())
+                    continue;
                 bool own = false;
                 for (auto& a : t->OwnAttributes())
                     if (dynamic_cast<const DisallowMultipleComponent*>(a.get())) own = true;
                 if (own && et.IsA(*t)) {
-                    Log::Warning("Can't add component '" + type.FullName() + "' to object '" + Name() +
-                                     "': it already has one of class " + t->FullName(),
+                    Log::Warning("Can't add component '" + type.FullName() + "' to object '" +
+                                     Name() + "': it already has one of class " + t->FullName(),
                                  this);
                     return nullptr;
                 }
@@ -200,7 +207,8 @@ void SceneObject::DestroyComponent(Component& c) {
     c.OnOwnerDeactivated();
     c.OnComponentDestroying();
     if (!ref.alive()) return;
-    auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == &c; });
+    auto it = std::find_if(components_.begin(), components_.end(),
+                           [&](auto& p) { return p.get() == &c; });
     if (it != components_.end()) components_.erase(it);
 }
 
@@ -221,7 +229,8 @@ void SceneObject::SetLayer(int layer) {
 
 void SceneObject::UpdateActiveState() {
     if (destroying_) return;
-    bool now = active_self_ && (parent_ ? parent_->active_in_hierarchy_ : (scene_ && scene_->loaded_));
+    bool now =
+        active_self_ && (parent_ ? parent_->active_in_hierarchy_ : (scene_ && scene_->loaded_));
     if (now != active_in_hierarchy_) PropagateActivation(now);
 }
 
@@ -235,8 +244,10 @@ void SceneObject::PropagateActivation(bool nowActive) {
         Component* c = r.get();
         if (!c || c->owner_ != this || c->destroying_) continue;
         if (active_in_hierarchy_ != nowActive) return;  // a callback changed our state again
-        if (nowActive) c->OnOwnerActivated();
-        else c->OnOwnerDeactivated();
+        if (nowActive)
+            c->OnOwnerActivated();
+        else
+            c->OnOwnerDeactivated();
         if (!self.alive()) return;
     }
     std::vector<Ref<SceneObject>> kids;
@@ -255,7 +266,8 @@ void SceneObject::PropagateActivation(bool nowActive) {
 
 SceneObject& SceneObject::Child(int index) const {
     if (index < 0 || index >= ChildCount())
-        throw std::out_of_range("Child index " + std::to_string(index) + " out of range for '" + Name() + "'");
+        throw std::out_of_range("Child index " + std::to_string(index) + " out of range for '" +
+                                Name() + "'");
     return *children_[static_cast<std::size_t>(index)];
 }
 
@@ -284,17 +296,21 @@ void SceneObject::SetSceneRecursive(Scene* scene) {
 void SceneObject::AttachTo(SceneObject* parent, Scene* scene, std::unique_ptr<SceneObject> self) {
     parent_ = parent;
     SetSceneRecursive(scene);
-    if (parent) parent->children_.push_back(std::move(self));
-    else scene->roots_.push_back(std::move(self));
+    if (parent)
+        parent->children_.push_back(std::move(self));
+    else
+        scene->roots_.push_back(std::move(self));
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     if (parent == parent_ && (parent || scene_)) return;
     if (parent && parent->IsChildOf(*this))
-        throw std::invalid_argument("Cannot make '" + Name() + "' a child of its own descendant '" + parent->Name() + "'");
+        throw std::invalid_argument("Cannot make '" + Name() + "' a child of its own descendant '" +
+                                    parent->Name() + "'");
     if (!parent && !scene_ && !parent_) return;
     Scene* target = parent ? parent->scene_ : (scene_ ? scene_ : nullptr);
-    if (!parent && !target) throw std::logic_error("A template object cannot be moved to a scene root");
+    if (!parent && !target)
+        throw std::logic_error("A template object cannot be moved to a scene root");
     glm::vec3 pos = transform_->Position();
     glm::quat rot = transform_->Rotation();
     glm::vec3 scale = transform_->LossyScale();
@@ -352,7 +368,8 @@ SceneObject* SceneObject::Find(const std::string& path) const {
     std::size_t start = 0;
     while (cur && start <= path.size()) {
         auto end = path.find('/', start);
-        std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string part =
+            path.substr(start, end == std::string::npos ? std::string::npos : end - start);
         const SceneObject* next = nullptr;
         for (auto& k : cur->children_)
             if (k->Name() == part) {
@@ -400,7 +417,8 @@ std::unique_ptr<SceneObject> SceneObject::CloneTree(const SceneObject& src, Clon
         if (c->destroying_) continue;
         const auto& cloner = c->GetType().GetCloner();
         if (!cloner)
-            throw std::logic_error("Component " + c->GetType().FullName() + " on '" + src.Name() + "' cannot be copied");
+            throw std::logic_error("Component " + c->GetType().FullName() + " on '" + src.Name() +
+                                   "' cannot be copied");
         auto o = cloner(*c);
         auto* comp = static_cast<Component*>(o.release());
         comp->owner_ = copy.get();
@@ -417,8 +435,8 @@ std::unique_ptr<SceneObject> SceneObject::CloneTree(const SceneObject& src, Clon
     return copy;
 }
 
-SceneObject& SceneObject::Instantiate(const SceneObject& original, Transform* parent, glm::vec3 position,
-                                      glm::quat rotation) {
+SceneObject& SceneObject::Instantiate(const SceneObject& original, Transform* parent,
+                                      glm::vec3 position, glm::quat rotation) {
     SceneObject& copy = Instantiate(original, parent, false);
     // Pose first set while still inactive would be nicer; the copy only wakes below.
     copy.transform_->SetPosition(position);
@@ -426,7 +444,8 @@ SceneObject& SceneObject::Instantiate(const SceneObject& original, Transform* pa
     return copy;
 }
 
-SceneObject& SceneObject::Instantiate(const SceneObject& original, Transform* parent, bool worldPositionStays) {
+SceneObject& SceneObject::Instantiate(const SceneObject& original, Transform* parent,
+                                      bool worldPositionStays) {
     CloneMap map;
     auto copy = CloneTree(original, map);
     copy->SetName(original.Name() + "(Clone)");

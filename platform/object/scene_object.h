@@ -36,8 +36,8 @@ public:
     static std::unique_ptr<SceneObject> CreateTemplate(const std::string& name = "New Object");
     // Copies `original` and its subtree under `parent` (scene root when null) with the given
     // world pose; the copy wakes and enables inside the call when it is active.
-    static SceneObject& Instantiate(const SceneObject& original, Transform* parent, glm::vec3 position,
-                                    glm::quat rotation);
+    static SceneObject& Instantiate(const SceneObject& original, Transform* parent,
+                                    glm::vec3 position, glm::quat rotation);
     // The same, keeping the template's local pose under the parent.
     static SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr,
                                     bool worldPositionStays = false);
@@ -73,7 +73,8 @@ public:
     // --- components
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
-        return static_cast<T*>(AddComponentInstance(std::unique_ptr<Component>(new T(std::forward<Args>(args)...))));
+        return static_cast<T*>(
+            AddComponentInstance(std::unique_ptr<Component>(new T(std::forward<Args>(args)...))));
     }
     // By class, through its factory. Answers null (with a warning) for a one-per-object class
     // already present.

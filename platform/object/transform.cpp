@@ -68,7 +68,8 @@ glm::mat4 Transform::LocalToWorldMatrix() const {
 
 glm::vec3 Transform::Position() const {
     Transform* p = Parent();
-    return p ? glm::vec3(p->LocalToWorldMatrix() * glm::vec4(local_position_, 1.0f)) : local_position_;
+    return p ? glm::vec3(p->LocalToWorldMatrix() * glm::vec4(local_position_, 1.0f))
+             : local_position_;
 }
 
 void Transform::SetPosition(glm::vec3 w) {
@@ -101,7 +102,8 @@ void Transform::LookAt(glm::vec3 target, glm::vec3 worldUp) {
     if (glm::length(dir) < 1e-6f) return;
     dir = glm::normalize(dir);
     glm::vec3 up = worldUp;
-    if (glm::length(glm::cross(up, dir)) < 1e-6f) up = std::fabs(dir.z) < 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
+    if (glm::length(glm::cross(up, dir)) < 1e-6f)
+        up = std::fabs(dir.z) < 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
     SetRotation(glm::quatLookAtLH(dir, glm::normalize(up)));
 }
 
@@ -111,8 +113,10 @@ void Transform::Translate(glm::vec3 delta, bool worldSpace) {
 
 void Transform::Rotate(glm::vec3 eulerDegrees, bool worldSpace) {
     glm::quat r = EulerToQuat(eulerDegrees);
-    if (worldSpace) SetRotation(r * Rotation());
-    else local_rotation_ = glm::normalize(local_rotation_ * r);
+    if (worldSpace)
+        SetRotation(r * Rotation());
+    else
+        local_rotation_ = glm::normalize(local_rotation_ * r);
 }
 
 glm::vec3 Transform::TransformPoint(glm::vec3 local) const {

@@ -4,8 +4,8 @@
 // Z first, then X, then Y: rotation = Ry * Rx * Rz.
 
 #include <glm/glm.hpp>
-#include <memory>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
 
 #include "platform/object/component.h"
 
@@ -49,7 +49,9 @@ public:
     glm::vec3 TransformPoint(glm::vec3 local) const;
     glm::vec3 InverseTransformPoint(glm::vec3 world) const;
     glm::vec3 TransformDirection(glm::vec3 local) const { return Rotation() * local; }
-    glm::vec3 InverseTransformDirection(glm::vec3 world) const { return glm::inverse(Rotation()) * world; }
+    glm::vec3 InverseTransformDirection(glm::vec3 world) const {
+        return glm::inverse(Rotation()) * world;
+    }
 
     Transform* Parent() const;
     // Hierarchy helpers forwarded to the owner.

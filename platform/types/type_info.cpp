@@ -15,7 +15,8 @@ std::string ShortNameOf(const std::string& fullName) {
 }
 }  // namespace detail
 
-TypeInfo::TypeInfo(std::string fullName, const TypeInfo* base, std::type_index cppType, bool isAbstract)
+TypeInfo::TypeInfo(std::string fullName, const TypeInfo* base, std::type_index cppType,
+                   bool isAbstract)
     : full_name_(std::move(fullName)),
       short_name_(detail::ShortNameOf(full_name_)),
       base_(base),
@@ -29,7 +30,8 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
 }
 
 std::unique_ptr<Object> TypeInfo::Create() const {
-    if (abstract_) throw std::logic_error("Cannot create an instance of abstract class " + full_name_);
+    if (abstract_)
+        throw std::logic_error("Cannot create an instance of abstract class " + full_name_);
     if (!factory_) throw std::logic_error("Class " + full_name_ + " has no default constructor");
     return factory_();
 }
@@ -105,7 +107,8 @@ bool EnumInfo::TryValueOf(std::string_view name, long long& out) const {
 long long EnumInfo::ValueOf(std::string_view name) const {
     long long v = 0;
     if (!TryValueOf(name, v))
-        throw std::invalid_argument("'" + std::string(name) + "' is not a member of enum " + full_name_);
+        throw std::invalid_argument("'" + std::string(name) + "' is not a member of enum " +
+                                    full_name_);
     return v;
 }
 

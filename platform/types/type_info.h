@@ -58,7 +58,9 @@ public:
         attributes_.push_back(std::make_shared<A>(std::forward<Args>(args)...));
         return *this;
     }
-    const std::vector<std::shared_ptr<const Attribute>>& OwnAttributes() const { return attributes_; }
+    const std::vector<std::shared_ptr<const Attribute>>& OwnAttributes() const {
+        return attributes_;
+    }
     // The nearest attribute of type A on this class or its bases (own first).
     template <class A>
     const A* GetAttribute() const {
@@ -95,14 +97,17 @@ public:
     // Engine-callback names the class declares itself (not inherited, not a using-declaration).
     const std::vector<std::string>& DeclaredCallbacks() const { return declared_callbacks_; }
     // Those of DeclaredCallbacks() that are among `names`, in detection order.
-    std::vector<std::string> DeclaredCallbacksAmong(std::initializer_list<std::string_view> names) const {
+    std::vector<std::string> DeclaredCallbacksAmong(
+        std::initializer_list<std::string_view> names) const {
         std::vector<std::string> out;
         for (const auto& d : declared_callbacks_)
             for (auto n : names)
                 if (d == n) out.push_back(d);
         return out;
     }
-    void SetDeclaredCallbacks(std::vector<std::string> names) { declared_callbacks_ = std::move(names); }
+    void SetDeclaredCallbacks(std::vector<std::string> names) {
+        declared_callbacks_ = std::move(names);
+    }
 
     // Free-form per-type slots for subsystems (field reflection, cloning) keyed by purpose.
     template <class Slot>
@@ -114,8 +119,9 @@ public:
     template <class Slot>
     Slot& EnsureExtension() const {
         if (auto* s = Extension<Slot>()) return *s;
-        extensions_.emplace_back(std::type_index(typeid(Slot)),
-                                 std::shared_ptr<void>(new Slot(), [](void* p) { delete static_cast<Slot*>(p); }));
+        extensions_.emplace_back(
+            std::type_index(typeid(Slot)),
+            std::shared_ptr<void>(new Slot(), [](void* p) { delete static_cast<Slot*>(p); }));
         return *static_cast<Slot*>(extensions_.back().second.get());
     }
 
@@ -147,17 +153,20 @@ public:
 
 // The engine's eight per-object callbacks (creation, first frame, enabling, disabling,
 // destruction, frame, late frame, fixed step) that framework bases forbid in concrete classes.
-#define PLATFORM_PER_OBJECT_CALLBACKS \
-    {"OnWake", "OnFirstFrame", "OnEnabled", "OnDisabled", "OnDestroyed", "OnFrame", "OnLateFrame", "OnFixedStep"}
+#define PLATFORM_PER_OBJECT_CALLBACKS                                                  \
+    {                                                                                  \
+        "OnWake", "OnFirstFrame", "OnEnabled", "OnDisabled", "OnDestroyed", "OnFrame", \
+            "OnLateFrame", "OnFixedStep"                                               \
+    }
 // The seven of them without the late frame.
 #define PLATFORM_PER_OBJECT_CALLBACKS_NO_LATE \
-    {"OnFirstFrame", "OnWake", "OnEnabled", "OnDisabled", "OnDestroyed", "OnFrame", "OnFixedStep"}
+    { "OnFirstFrame", "OnWake", "OnEnabled", "OnDisabled", "OnDestroyed", "OnFrame", "OnFixedStep" }
 
 // The engine-callback names that framework bases check for.
 inline constexpr const char* kEngineCallbackNames[] = {
-    "OnWake",          "OnFirstFrame",   "OnEnabled",      "OnDisabled",   "OnDestroyed",
-    "OnFrame",         "OnFixedStep",    "OnLateFrame",    "OnTriggerEnter", "OnTriggerStay",
-    "OnTriggerExit",   "OnPreRender",    "OnAppQuit",      "OnAppPause"};
+    "OnWake",        "OnFirstFrame", "OnEnabled",   "OnDisabled",     "OnDestroyed",
+    "OnFrame",       "OnFixedStep",  "OnLateFrame", "OnTriggerEnter", "OnTriggerStay",
+    "OnTriggerExit", "OnPreRender",  "OnAppQuit",   "OnAppPause"};
 
 namespace detail {
 template <class T>
@@ -196,9 +205,10 @@ struct TypeAccess {
     template <class T>
     static void DescribeFields(FieldBuilder<T>& f);
 
-#define PLATFORM_DETECT_CALLBACK(N)                                                      \
-    if constexpr (requires { &Self::N; }) {                                              \
-        if constexpr (::platform::detail::DeclaredBy<decltype(&Self::N), Self>()) out.push_back(#N); \
+#define PLATFORM_DETECT_CALLBACK(N)                                               \
+    if constexpr (requires { &Self::N; }) {                                       \
+        if constexpr (::platform::detail::DeclaredBy<decltype(&Self::N), Self>()) \
+            out.push_back(#N);                                                    \
     }
     template <class Self>
     static std::vector<std::string> DeclaredCallbacks() {
@@ -227,11 +237,16 @@ struct TypeAccess {
         if constexpr (requires { typename Self::CallbackRoot; }) {
             using Root = typename Self::CallbackRoot;
             std::uint32_t m = 0;
-            if constexpr (!std::is_same_v<typename detail::MemberClass<decltype(&Self::OnFixedStep)>::type, Root>)
+            if constexpr (!std::is_same_v<
+                              typename detail::MemberClass<decltype(&Self::OnFixedStep)>::type,
+                              Root>)
                 m |= kFixedStepBit;
-            if constexpr (!std::is_same_v<typename detail::MemberClass<decltype(&Self::OnFrame)>::type, Root>)
+            if constexpr (!std::is_same_v<
+                              typename detail::MemberClass<decltype(&Self::OnFrame)>::type, Root>)
                 m |= kFrameBit;
-            if constexpr (!std::is_same_v<typename detail::MemberClass<decltype(&Self::OnLateFrame)>::type, Root>)
+            if constexpr (!std::is_same_v<
+                              typename detail::MemberClass<decltype(&Self::OnLateFrame)>::type,
+                              Root>)
                 m |= kLateFrameBit;
             return m;
         } else {
@@ -243,7 +258,8 @@ struct TypeAccess {
     static TypeInfo* Make(const char* fullName, void (*describe)(TypeInfo&)) {
         const TypeInfo* base = nullptr;
         if constexpr (!std::is_void_v<Base>) base = &Base::StaticType();
-        auto* t = new TypeInfo(fullName, base, std::type_index(typeid(Self)), std::is_abstract_v<Self>);
+        auto* t =
+            new TypeInfo(fullName, base, std::type_index(typeid(Self)), std::is_abstract_v<Self>);
         if constexpr (!std::is_abstract_v<Self> && std::is_default_constructible_v<Self> &&
                       std::is_base_of_v<Object, Self>) {
             t->SetFactory([] { return std::unique_ptr<Object>(new Self()); });
@@ -263,16 +279,16 @@ struct TypeAccess {
 };
 
 // Every registered class answers its TypeInfo statically and through the virtual GetType().
-#define PLATFORM_TYPE_IMPL(Self, Base, FullName, Describe)                                         \
-public:                                                                                          \
-    static const ::platform::TypeInfo& StaticType() {                                             \
-        static const ::platform::TypeInfo* info =                                                 \
-            ::platform::TypeAccess::Make<Self, Base>(FullName, Describe);                         \
-        return *info;                                                                             \
-    }                                                                                             \
-    const ::platform::TypeInfo& GetType() const override { return StaticType(); }                 \
-                                                                                                  \
-private:                                                                                          \
+#define PLATFORM_TYPE_IMPL(Self, Base, FullName, Describe)                        \
+public:                                                                           \
+    static const ::platform::TypeInfo& StaticType() {                             \
+        static const ::platform::TypeInfo* info =                                 \
+            ::platform::TypeAccess::Make<Self, Base>(FullName, Describe);         \
+        return *info;                                                             \
+    }                                                                             \
+    const ::platform::TypeInfo& GetType() const override { return StaticType(); } \
+                                                                                  \
+private:                                                                          \
     friend struct ::platform::TypeAccess;
 
 // Inside a class body: PLATFORM_TYPE(MyClass, MyBase, "Dotted.Full.Name")
@@ -286,9 +302,10 @@ private:                                                                        
 // enumeration finds it even if nothing touched it yet.
 #define PLATFORM_REGISTER_TYPE(Self) PLATFORM_REGISTER_TYPE_AS(Self, __COUNTER__)
 #define PLATFORM_REGISTER_TYPE_AS(Self, N) PLATFORM_REGISTER_TYPE_AS2(Self, N)
-#define PLATFORM_REGISTER_TYPE_AS2(Self, N)                                                \
-    namespace {                                                                            \
-    [[maybe_unused]] const ::platform::TypeInfo& platform_type_registration_##N = Self::StaticType(); \
+#define PLATFORM_REGISTER_TYPE_AS2(Self, N)                                       \
+    namespace {                                                                   \
+    [[maybe_unused]] const ::platform::TypeInfo& platform_type_registration_##N = \
+        Self::StaticType();                                                       \
     }
 
 // ---------------------------------------------------------------------------------------------
@@ -341,22 +358,22 @@ E EnumParse(std::string_view name) {
 
 // At namespace scope ::platform is required:
 //   PLATFORM_ENUM(Ns::Color, "Ns.Color", {Ns::Color::Red, "Red"}, {Ns::Color::Blue, "Blue"})
-#define PLATFORM_ENUM(E, FullName, ...)                                                   \
-    template <>                                                                           \
-    struct platform::EnumTraits<E> {                                                      \
-        static const ::platform::EnumInfo& Info() {                                       \
-            struct M {                                                                    \
-                E v;                                                                      \
-                const char* n;                                                            \
-            };                                                                            \
-            static const ::platform::EnumInfo info = [] {                                 \
-                std::vector<::platform::EnumMember> ms;                                   \
-                for (const M& m : std::initializer_list<M>{__VA_ARGS__})                  \
-                    ms.push_back({static_cast<long long>(m.v), m.n});                     \
-                return ::platform::EnumInfo(FullName, std::move(ms));                     \
-            }();                                                                          \
-            return info;                                                                  \
-        }                                                                                 \
+#define PLATFORM_ENUM(E, FullName, ...)                                  \
+    template <>                                                          \
+    struct platform::EnumTraits<E> {                                     \
+        static const ::platform::EnumInfo& Info() {                      \
+            struct M {                                                   \
+                E v;                                                     \
+                const char* n;                                           \
+            };                                                           \
+            static const ::platform::EnumInfo info = [] {                \
+                std::vector<::platform::EnumMember> ms;                  \
+                for (const M& m : std::initializer_list<M>{__VA_ARGS__}) \
+                    ms.push_back({static_cast<long long>(m.v), m.n});    \
+                return ::platform::EnumInfo(FullName, std::move(ms));    \
+            }();                                                         \
+            return info;                                                 \
+        }                                                                \
     };
 
 }  // namespace platform

@@ -1,9 +1,10 @@
+#include "ecs/entity.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ecs/entity.h"
 #include "platform/testing/harness.h"
 
 using namespace Zonder::Core;
@@ -44,13 +45,18 @@ struct Recorder {
         auto describe = [](Entity* e) {
             std::string s = e->Owner().Name() + "{";
             for (auto* n : {"Tests.Ecs.CA", "Tests.Ecs.CB"})
-                if (e->EnabledComponents().count(platform::TypeRegistry::Find(n))) s += std::string(n).substr(10);
+                if (e->EnabledComponents().count(platform::TypeRegistry::Find(n)))
+                    s += std::string(n).substr(10);
             return s + "}@" + std::to_string(platform::Time::FrameCount());
         };
-        c.EntityRegistered.Subscribe([this, describe](Entity* e) { events.push_back("reg " + describe(e)); }).AddTo(subs);
-        c.EntityRegistrationUpdated.Subscribe([this, describe](Entity* e) { events.push_back("upd " + describe(e)); })
+        c.EntityRegistered
+            .Subscribe([this, describe](Entity* e) { events.push_back("reg " + describe(e)); })
             .AddTo(subs);
-        c.EntityUnregistered.Subscribe([this, describe](Entity* e) { events.push_back("unreg " + describe(e)); })
+        c.EntityRegistrationUpdated
+            .Subscribe([this, describe](Entity* e) { events.push_back("upd " + describe(e)); })
+            .AddTo(subs);
+        c.EntityUnregistered
+            .Subscribe([this, describe](Entity* e) { events.push_back("unreg " + describe(e)); })
             .AddTo(subs);
     }
 };
@@ -64,7 +70,8 @@ TEST(Entities, AnnouncementsFollowTheLateFrameStep) {
     auto* a = o.AddComponent<CA>();
     auto* b = o.AddComponent<CB>();
     EXPECT_EQ(o.GetComponent<Entity>(), nullptr) << "the entity comes with the first frame";
-    h.Step();  // frame 1: components link and add the entity, which registers empty; late: recompute
+    h.Step();  // frame 1: components link and add the entity, which registers empty; late:
+               // recompute
     EXPECT_EQ(rec.events, (V{"reg e{}@1", "upd e{CACB}@1"}));
     rec.events.clear();
 
@@ -112,5 +119,6 @@ TEST(Entities, ProhibitedMethodIsReportedAndRuns) {
     h.Step(2);
     EXPECT_EQ(bad->frames, 2);
     EXPECT_EQ(h.log().Texts(platform::LogType::Error),
-              (V{"[EntityComponent]: Prohibited method declared! EntityComponent = Tests.Ecs.CBad; methodName = OnFrame"}));
+              (V{"[EntityComponent]: Prohibited method declared! EntityComponent = Tests.Ecs.CBad; "
+                 "methodName = OnFrame"}));
 }

@@ -39,7 +39,9 @@ TEST(EcsExamples, CountersFollowTheFilters) {
                              "[ESExampleOnEntitySystem2]: system initialization finished",
                              "[ESExampleOnEntitySystem2]: thing was registered"})
         EXPECT_TRUE(h.log().Contains(line)) << line;
-    EXPECT_EQ(Zonder::Core::SystemsContainer::Instance()->Find(ESExampleOnEntitySystem2::StaticType())->Tags(),
+    EXPECT_EQ(Zonder::Core::SystemsContainer::Instance()
+                  ->Find(ESExampleOnEntitySystem2::StaticType())
+                  ->Tags(),
               (std::vector<std::string>{"Tag1", "Tag2"}));
 }
 
@@ -59,7 +61,8 @@ TEST(EcsExamples, RotatingThingsCircleAndRestart) {
     h.StepSeconds(1.0);
     EXPECT_NEAR(o.GetTransform().Position().y, 3.0f, 0.05f) << "a quarter turn after one second";
     h.StepSeconds(3.0);
-    EXPECT_NEAR(glm::distance(o.GetTransform().Position(), start), 0.0f, 0.05f) << "back after four seconds";
+    EXPECT_NEAR(glm::distance(o.GetTransform().Position(), start), 0.0f, 0.05f)
+        << "back after four seconds";
     cs->SetEnabled(false);
     glm::vec3 stopped = o.GetTransform().Position();
     h.StepSeconds(0.5);

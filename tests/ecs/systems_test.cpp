@@ -55,23 +55,29 @@ protected:
 
 class Needy : public BaseSystem {
     PLATFORM_TYPE_DESCRIBED(Needy, BaseSystem, "Tests.Sys.Needy", [](platform::TypeInfo& t) {
-        t.AddAttribute<RequireAnotherSystems>(std::initializer_list<const platform::TypeInfo*>{&Plain::StaticType()});
+        t.AddAttribute<RequireAnotherSystems>(
+            std::initializer_list<const platform::TypeInfo*>{&Plain::StaticType()});
     })
 };
 
 class Filtered : public OnEntitySystem {
-    PLATFORM_TYPE_DESCRIBED(Filtered, OnEntitySystem, "Tests.Sys.Filtered", [](platform::TypeInfo& t) {
-        t.AddAttribute<OnEntitiesWithComponents>(
-            std::initializer_list<const platform::TypeInfo*>{&CA::StaticType(), &CB::StaticType()});
-        t.AddAttribute<OnEntitiesWithoutComponents>(std::initializer_list<const platform::TypeInfo*>{&CC::StaticType()});
-    })
+    PLATFORM_TYPE_DESCRIBED(Filtered, OnEntitySystem, "Tests.Sys.Filtered",
+                            [](platform::TypeInfo& t) {
+                                t.AddAttribute<OnEntitiesWithComponents>(
+                                    std::initializer_list<const platform::TypeInfo*>{
+                                        &CA::StaticType(), &CB::StaticType()});
+                                t.AddAttribute<OnEntitiesWithoutComponents>(
+                                    std::initializer_list<const platform::TypeInfo*>{
+                                        &CC::StaticType()});
+                            })
 public:
     std::vector<platform::Disposable> tied;
 
 protected:
     void OnEntityRegistered(Entity* e) override {
         Note("join " + e->Owner().Name());
-        auto d = platform::Disposable::Create([name = e->Owner().Name()] { Note("disposed " + name); });
+        auto d =
+            platform::Disposable::Create([name = e->Owner().Name()] { Note("disposed " + name); });
         AddToEntityDisposable(e, d);
     }
     void OnEntityUnregistered(Entity* e) override { Note("leave " + e->Owner().Name()); }
@@ -93,7 +99,9 @@ protected:
         Note("A+ " + c->ObjectName() + " joined=" + std::to_string(AffectedEntities().Count()));
     }
     void OnComponentUnregistered(CA* c) override { Note("A- " + c->ObjectName()); }
-    void OnSystemDisable() override { Note("A off, components=" + std::to_string(AffectedComponents().Count())); }
+    void OnSystemDisable() override {
+        Note("A off, components=" + std::to_string(AffectedComponents().Count()));
+    }
 };
 
 // Declares an engine callback: reported by the declared-method check.
@@ -168,10 +176,13 @@ TEST_F(Fixture, DependencyCheckAndDeclaredMethods) {
     AddSystem<Rude>("rude");
     auto errors = h.log().Texts(platform::LogType::Error);
     const std::string missing =
-        "<b>[Needy]:</b> Missing required system! EntitySystem = Tests.Sys.Needy; requiredSystem = Tests.Sys.Plain";
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), missing), 2) << "after initialization and in the first frame";
+        "<b>[Needy]:</b> Missing required system! EntitySystem = Tests.Sys.Needy; requiredSystem = "
+        "Tests.Sys.Plain";
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), missing), 2)
+        << "after initialization and in the first frame";
     EXPECT_NE(std::find(errors.begin(), errors.end(),
-                        "<b>[Rude]:</b> Prohibited method declared! System = Tests.Sys.Rude; methodName = OnFirstFrame"),
+                        "<b>[Rude]:</b> Prohibited method declared! System = Tests.Sys.Rude; "
+                        "methodName = OnFirstFrame"),
               errors.end());
 }
 
@@ -211,7 +222,8 @@ TEST_F(Fixture, ComponentSystemHookOrder) {
     OnA::waitSeconds = 0.5;
     auto* sys = AddSystem<OnA>();
     h.StepSeconds(0.6);
-    EXPECT_EQ(log, (V{"A enabled@31", "A+ x joined=1@31"})) << "the batch runs after the enable hook";
+    EXPECT_EQ(log, (V{"A enabled@31", "A+ x joined=1@31"}))
+        << "the batch runs after the enable hook";
     EXPECT_EQ(sys->countAtRegister, 0u) << "not yet in AffectedComponents during its hook";
     log.clear();
     MakeEntity("y", true, false, false);
@@ -230,7 +242,8 @@ TEST_F(Fixture, AddToEntityDisposableForAnEntityThatNeverJoinedDisposesAtOnce) {
     auto d = platform::Disposable::Create([&] { disposed = true; });
     SystemsEntityDisposableExtension::AddToEntityDisposable(d, sys, o.GetComponent<Entity>());
     EXPECT_TRUE(disposed);
-    EXPECT_THROW(SystemsEntityDisposableExtension::AddToEntityDisposable(d, nullptr, o.GetComponent<Entity>()),
+    EXPECT_THROW(SystemsEntityDisposableExtension::AddToEntityDisposable(d, nullptr,
+                                                                         o.GetComponent<Entity>()),
                  std::invalid_argument);
 }
 
@@ -273,12 +286,14 @@ TEST_F(Fixture, CatalogAwaitersAndSwitches) {
 TEST_F(Fixture, DuplicateSystemsAndDestroyedWaits) {
     auto* first = AddSystem<Plain>("first");
     auto* second = AddSystem<Plain>("second");
-    EXPECT_TRUE(h.log().Contains(
-        "[SystemsContainer]: Couldn't add system to catalog Tests.Sys.Plain -> second! Another instance of this system is "
-        "already added."));
+    EXPECT_TRUE(
+        h.log().Contains("[SystemsContainer]: Couldn't add system to catalog Tests.Sys.Plain -> "
+                         "second! Another instance of this system is "
+                         "already added."));
     platform::Object::Destroy(second);
     h.Step();
-    EXPECT_EQ(SystemsContainer::Instance()->Find(Plain::StaticType()), first) << "the uncataloged copy takes nothing";
+    EXPECT_EQ(SystemsContainer::Instance()->Find(Plain::StaticType()), first)
+        << "the uncataloged copy takes nothing";
 
     Plain::waitSeconds = 5;
     platform::Object::Destroy(first);
@@ -293,7 +308,8 @@ TEST_F(Fixture, DuplicateSystemsAndDestroyedWaits) {
 
 TEST_F(Fixture, AutomaticSystemsAfterTheFirstScene) {
     // The registry walk is what start-up uses; with a scene-placed instance it says so.
-    h.engine().LoadScene("First", [](platform::Scene& s) { s.CreateObject("placed").AddComponent<Plain>(); });
+    h.engine().LoadScene(
+        "First", [](platform::Scene& s) { s.CreateObject("placed").AddComponent<Plain>(); });
     auto* catalog = SystemsContainer::Instance();
     ASSERT_NE(catalog, nullptr);
     EXPECT_TRUE(catalog->CheckIfSystemCataloged(Plain::StaticType()));

@@ -91,7 +91,8 @@ TEST_F(Fixture, RegistryOrderSubclassesAndStaleHandles) {
     a->SetEnabled(true);
     EXPECT_EQ(Names(), (V{"img", "b", "a"})) << "re-enabling moves to the end";
     Infos* infos = Infos::Instance();
-    EXPECT_EQ(infos->Owner().Name(), "Nimbrel.Common.InfoSystems.SystemImplementation.Infos (Singleton)");
+    EXPECT_EQ(infos->Owner().Name(),
+              "Nimbrel.Common.InfoSystems.SystemImplementation.Infos (Singleton)");
     InfoNodeHandle stale;
     int removed = 0;
     auto sub = infos->InfoRemoved.Subscribe([&](const InfoData&) { ++removed; });
@@ -106,7 +107,8 @@ TEST_F(Fixture, RegistryOrderSubclassesAndStaleHandles) {
     EXPECT_EQ(walked, (V{"img", "b", "a"}));
     EXPECT_EQ(Scheme::GetAllInfos().Count(), 0u);
     EXPECT_EQ(removed, 3);
-    EXPECT_EQ(infos->GetInfosOfType(Other::StaticType()).Count(), 0u) << "asking creates an empty list";
+    EXPECT_EQ(infos->GetInfosOfType(Other::StaticType()).Count(), 0u)
+        << "asking creates an empty list";
     infos->SetLogDebug(true);
     a->SetEnabled(true);
     EXPECT_TRUE(h.log().Contains("[Infos]:\tAdded info of type #Tests.Info.Scheme#"));
@@ -175,7 +177,8 @@ TEST(InfoExamples, ScriptedTimeline) {
     auto& i1 = h.Make("info1");
     i1.AddComponent<Example::ExampleInfo1>()->SetIntProperty(7);
     auto texts = [&] { return h.log().Texts(platform::LogType::Log); };
-    EXPECT_EQ(texts(), (V{"[ExampleSystem]: ExampleSystem started enabling.", "[ExampleInfo1]: ExampleInfo1 started enabling."}));
+    EXPECT_EQ(texts(), (V{"[ExampleSystem]: ExampleSystem started enabling.",
+                          "[ExampleInfo1]: ExampleInfo1 started enabling."}));
     h.StepSeconds(2.05);
     EXPECT_EQ(texts().back(), "[ExampleInfo1]: ExampleInfo1 is enabled.");
     h.StepSeconds(1.0);
@@ -184,7 +187,8 @@ TEST(InfoExamples, ScriptedTimeline) {
     ASSERT_NE(it, t.end());
     ASSERT_NE(it + 1, t.end());
     EXPECT_EQ(*(it + 1), "[ExampleSystem]: new info1 with IntProperty=7 registered. (info1)");
-    EXPECT_TRUE(h.log().Contains("[ExampleSystem]: on update actions on 1 of infos1 and 0 of infos2."));
+    EXPECT_TRUE(
+        h.log().Contains("[ExampleSystem]: on update actions on 1 of infos1 and 0 of infos2."));
     h.log().Clear();
     auto& s2 = h.Make("s2");
     s2.AddComponent<Example::ExampleSystem2>();
@@ -192,5 +196,6 @@ TEST(InfoExamples, ScriptedTimeline) {
     i3.AddComponent<Example::ExampleInfo3>()->floatProperty = 0.5f;
     h.Step();
     EXPECT_TRUE(h.log().Contains("\t [EMIS] -> new info2 #i3# -> 0"));
-    EXPECT_TRUE(h.log().Contains("\t [EMIS] -> info1count=1; info2count=0; info3count=1; info4count=0; info5count=0;"));
+    EXPECT_TRUE(h.log().Contains(
+        "\t [EMIS] -> info1count=1; info2count=0; info3count=1; info4count=0; info5count=0;"));
 }

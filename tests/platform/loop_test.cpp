@@ -81,8 +81,10 @@ TEST_F(LoopTest, WaitsByPhaseAndFrame) {
     h.Step();  // frame 1 done
     std::vector<std::string> fired;
     auto at = [&](const std::string& what) {
-        return [&fired, what] { fired.push_back(what + "@" + std::to_string(Time::FrameCount()) + "/" +
-                                                std::to_string(static_cast<int>(Engine::Current()->CurrentPhase()))); };
+        return [&fired, what] {
+            fired.push_back(what + "@" + std::to_string(Time::FrameCount()) + "/" +
+                            std::to_string(static_cast<int>(Engine::Current()->CurrentPhase())));
+        };
     };
     // Scheduled between frames 1 and 2.
     e.ScheduleFrames(1, at("frames1"));
@@ -234,8 +236,8 @@ TEST_F(LoopTest, LifeCycleSequences) {
              };
              t.h.Step();
          },
-         {"P.fixed@2", "C.fixed@2", "P.frame@2", "queued", "C.frame@2", "P.late@2", "C.late@2", "C.disable", "P.disable", "C.destroy",
-          "P.destroy"}},
+         {"P.fixed@2", "C.fixed@2", "P.frame@2", "queued", "C.frame@2", "P.late@2", "C.late@2",
+          "C.disable", "P.disable", "C.destroy", "P.destroy"}},
         {"quit: disable and destroy everything",
          [](World& t) {
              auto& o = t.h.Make("o");
@@ -267,8 +269,8 @@ TEST_F(LoopTest, BehaviourEnabledDuringStartPassStartsInIt) {
     (void)a;
     events.clear();
     h.Step();
-    EXPECT_EQ(events, (V{"a.first@1", "b.wake", "b.enable", "b.first@1", "a.frame@1", "b.frame@1", "a.late@1",
-                         "b.late@1"}));
+    EXPECT_EQ(events, (V{"a.first@1", "b.wake", "b.enable", "b.first@1", "a.frame@1", "b.frame@1",
+                         "a.late@1", "b.late@1"}));
 }
 
 TEST_F(LoopTest, RefsAfterDestruction) {

@@ -23,7 +23,9 @@ class Single : public Behaviour {
                             [](TypeInfo& t) { t.AddAttribute<DisallowMultipleComponent>(); })
 };
 
-bool Near(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) { return glm::all(glm::epsilonEqual(a, b, eps)); }
+bool Near(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
+    return glm::all(glm::epsilonEqual(a, b, eps));
+}
 }  // namespace
 
 TEST(Objects, ComponentQueries) {
@@ -106,7 +108,8 @@ TEST(Objects, InstantiateCopiesTreeAndRemapsInnerReferences) {
     handD->target = Ref<SceneObject>(&parent);
     // The template keeps a reference to an outside object and one to itself.
     d->target = Ref<SceneObject>(tpl.get());
-    auto& copy = SceneObject::Instantiate(*tpl, &parent.GetTransform(), glm::vec3(1, 2, 3), glm::quat(1, 0, 0, 0));
+    auto& copy = SceneObject::Instantiate(*tpl, &parent.GetTransform(), glm::vec3(1, 2, 3),
+                                          glm::quat(1, 0, 0, 0));
     EXPECT_EQ(copy.Name(), "Enemy(Clone)");
     EXPECT_EQ(copy.Layer(), 3);
     EXPECT_EQ(copy.Tag(), "Foe");
@@ -119,7 +122,8 @@ TEST(Objects, InstantiateCopiesTreeAndRemapsInnerReferences) {
     EXPECT_FALSE(d->IsWoken()) << "templates never wake";
     ASSERT_EQ(copy.ChildCount(), 1);
     EXPECT_FALSE(copy.Child(0).ActiveSelf());
-    EXPECT_EQ(copy.Child(0).GetComponent<Derived>()->target.get(), &parent) << "outside references stay";
+    EXPECT_EQ(copy.Child(0).GetComponent<Derived>()->target.get(), &parent)
+        << "outside references stay";
 }
 
 TEST(Transforms, EulerConventionAndDirections) {
@@ -128,13 +132,17 @@ TEST(Transforms, EulerConventionAndDirections) {
         glm::vec3 forward;
     };
     // Degrees, Y up, +Z forward; yaw 90 turns forward to +X; pitch 90 turns it down.
-    const Case cases[] = {{{0, 0, 0}, {0, 0, 1}}, {{0, 90, 0}, {1, 0, 0}}, {{90, 0, 0}, {0, -1, 0}},
-                          {{0, 180, 0}, {0, 0, -1}}, {{0, 0, 90}, {0, 0, 1}}};
+    const Case cases[] = {{{0, 0, 0}, {0, 0, 1}},
+                          {{0, 90, 0}, {1, 0, 0}},
+                          {{90, 0, 0}, {0, -1, 0}},
+                          {{0, 180, 0}, {0, 0, -1}},
+                          {{0, 0, 90}, {0, 0, 1}}};
     Harness h;
     auto& o = h.Make();
     for (auto& c : cases) {
         o.GetTransform().SetEulerAngles(c.euler);
-        EXPECT_TRUE(Near(o.GetTransform().Forward(), c.forward)) << c.euler.x << "," << c.euler.y << "," << c.euler.z;
+        EXPECT_TRUE(Near(o.GetTransform().Forward(), c.forward))
+            << c.euler.x << "," << c.euler.y << "," << c.euler.z;
     }
     o.GetTransform().SetEulerAngles({30, 45, 60});
     EXPECT_TRUE(Near(o.GetTransform().EulerAngles(), {30, 45, 60}, 1e-3f));
@@ -165,6 +173,7 @@ TEST(Transforms, LookAtAndPointConversions) {
     EXPECT_TRUE(Near(eye.GetTransform().Forward(), {0, 0, 1}));
     eye.GetTransform().LookAt({10, 0, 0});
     EXPECT_TRUE(Near(eye.GetTransform().Forward(), glm::normalize(glm::vec3(10, -10, 0))));
-    eye.GetTransform().LookAt({0, 0, 0});  // straight down along the world up: still a valid rotation
+    eye.GetTransform().LookAt(
+        {0, 0, 0});  // straight down along the world up: still a valid rotation
     EXPECT_TRUE(Near(eye.GetTransform().Forward(), {0, -1, 0}));
 }

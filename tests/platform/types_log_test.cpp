@@ -58,7 +58,8 @@ public:
 enum class Fruit { Apple = 2, Pear = 5, Plum = 7 };
 }  // namespace
 
-PLATFORM_ENUM(Fruit, "Tests.Fruit", {Fruit::Apple, "Apple"}, {Fruit::Pear, "Pear"}, {Fruit::Plum, "Plum"})
+PLATFORM_ENUM(Fruit, "Tests.Fruit", {Fruit::Apple, "Apple"}, {Fruit::Pear, "Pear"},
+              {Fruit::Plum, "Plum"})
 
 TEST(Types, NamesBasesAndFactories) {
     const TypeInfo& t = Leaf::StaticType();
@@ -103,8 +104,10 @@ TEST(Types, MethodsByName) {
 
 TEST(Types, DeclaredEngineCallbacks) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(Declares::StaticType().DeclaredCallbacks(), (V{"OnWake", "OnDisabled"})) << "private ones count";
-    EXPECT_EQ(InheritsOnly::StaticType().DeclaredCallbacks(), V{}) << "inherited, using, data, static do not";
+    EXPECT_EQ(Declares::StaticType().DeclaredCallbacks(), (V{"OnWake", "OnDisabled"}))
+        << "private ones count";
+    EXPECT_EQ(InheritsOnly::StaticType().DeclaredCallbacks(), V{})
+        << "inherited, using, data, static do not";
     EXPECT_EQ(StaticOnly::StaticType().DeclaredCallbacks(), V{});
     EXPECT_EQ(Root::StaticType().DeclaredCallbacks(), V{"OnFrame"});
     EXPECT_EQ(Leaf::StaticType().DeclaredCallbacks(), V{});
@@ -121,9 +124,10 @@ TEST(Types, EnumNamesInOrder) {
 TEST(Log, CaptureEventAndSwitch) {
     platform::testing::Harness h;
     std::vector<std::string> seen;
-    auto id = Log::AddMessageHandler([&](const std::string& text, const std::string& stack, LogType type) {
-        seen.push_back(std::string(LogTypeName(type)) + ":" + text + ":" + stack);
-    });
+    auto id = Log::AddMessageHandler(
+        [&](const std::string& text, const std::string& stack, LogType type) {
+            seen.push_back(std::string(LogTypeName(type)) + ":" + text + ":" + stack);
+        });
     auto& o = h.Make("ctx");
     Log::SetEnabled(false);
     Log::Error("bad", &o);
@@ -137,9 +141,10 @@ TEST(Log, CaptureEventAndSwitch) {
     EXPECT_EQ(h.log().Entries()[0].type, LogType::Error);
     EXPECT_EQ(h.log().Entries()[0].contextId, o.InstanceId());
     EXPECT_EQ(h.log().Entries()[3].text, "std::runtime_error: thrown");
-    EXPECT_EQ(seen, (std::vector<std::string>{"Error:bad:test stack trace", "Warning:careful:test stack trace",
-                                              "Assert:asserted:test stack trace",
-                                              "Exception:std::runtime_error: thrown:test stack trace"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "Error:bad:test stack trace", "Warning:careful:test stack trace",
+                        "Assert:asserted:test stack trace",
+                        "Exception:std::runtime_error: thrown:test stack trace"}));
     EXPECT_EQ(static_cast<int>(LogType::Error), 0);
     EXPECT_EQ(static_cast<int>(LogType::Exception), 4);
     Log::SetStackTraceOverride(std::nullopt);

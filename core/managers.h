@@ -112,6 +112,13 @@ public:
         if (!c) co_return platform::Ref<T>();
         co_return co_await c->ResolveAsync<T>(ManagersContainer::DEFAULT_TIMEOUT);
     }
+    // The same wait by registered class, for code below the library that defines the manager.
+    static platform::Task<platform::Ref<Manager<>>> ResolveAsync(
+        const platform::TypeInfo& managerType) {
+        auto* c = ManagersContainer::Instance();
+        if (!c) co_return platform::Ref<Manager<>>();
+        co_return co_await c->ResolveAsync(managerType, ManagersContainer::DEFAULT_TIMEOUT);
+    }
     static platform::Task<> AllManagersRegistration();
 };
 

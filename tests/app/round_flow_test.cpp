@@ -1,0 +1,62 @@
+#include "app/round_flow.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/async/task.h"
+#include "platform/testing/harness.h"
+
+using namespace platform;
+using namespace Vantor::Quillet::Managers;
+using Nimbrel::Common::ManagersCore::Manager;
+
+namespace Vantor::Quillet::Scripts::Managers {
+// Stands in for the game's round manager, under its class name (the game library is not linked
+// into these tests).
+class MGame : public Manager<MGame>, public IRoundEvents {
+    PLATFORM_TYPE(MGame, Manager<MGame>, "Vantor.Quillet._Scripts._Managers.MGame")
+public:
+    ReactiveCommand<> OnRoundStarted;
+    ReactiveCommand<bool> OnRoundFinished;
+    ReactiveCommand<> WinConditionReached;
+    ReactiveCommand<> LoseConditionReached;
+    ReactiveCommand<>& OnRoundStartedEvent() override { return OnRoundStarted; }
+    ReactiveCommand<bool>& OnRoundFinishedEvent() override { return OnRoundFinished; }
+    ReactiveCommand<>& WinConditionReachedEvent() override { return WinConditionReached; }
+    ReactiveCommand<>& LoseConditionReachedEvent() override { return LoseConditionReached; }
+};
+}  // namespace Vantor::Quillet::Scripts::Managers
+PLATFORM_REGISTER_TYPE(Vantor::Quillet::Scripts::Managers::MGame)
+
+namespace {
+Task<> Await(Task<Ref<Manager<>>> wait, Ref<Manager<>>* got, bool* answered) {
+    *got = co_await std::move(wait);
+    *answered = true;
+}
+}  // namespace
+
+TEST(RoundFlowViews, TheRoundManagerIsFoundByItsClassNameOnceRegistered) {
+    platform::testing::Harness h;
+    Ref<Manager<>> got;
+    bool answered = false;
+    Task<> t = Await(ResolveRoundsAsync(), &got, &answered);
+    h.Step();
+    EXPECT_FALSE(answered);
+    auto* game = h.Make("MGame").AddComponent<Vantor::Quillet::Scripts::Managers::MGame>();
+    h.Step(3);
+    ASSERT_TRUE(answered);
+    IRoundEvents* rounds = AsRounds(got);
+    ASSERT_EQ(rounds, static_cast<IRoundEvents*>(game));
+    bool finished = false;
+    rounds->OnRoundFinishedEvent().Subscribe([&](bool v) { finished = v; }).Dispose();
+    game->OnRoundFinished.Execute(true);
+    EXPECT_FALSE(finished);
+}
+
+TEST(RoundFlowViews, AnUnknownClassAnswersNoneAtOnce) {
+    platform::testing::Harness h;
+    Ref<Manager<>> got;
+    bool answered = false;
+    Task<> t = Await(ResolveLevelsAsync(), &got, &answered);
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(got.alive());
+}

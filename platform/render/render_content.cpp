@@ -6,6 +6,7 @@
 #include "platform/content/fields.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
+#include "platform/render/material_codec.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture.h"
@@ -97,44 +98,42 @@ struct Codec<std::shared_ptr<Mesh>> {
     }
 };
 
-template <>
-struct Codec<std::shared_ptr<Material>> {
-    static void Read(const Json& j, std::shared_ptr<Material>& v, ReadContext& cx) {
-        if (j.is_null()) {
-            v.reset();
-            return;
-        }
-        if (j.is_object() && j.contains("asset")) {
-            bool ok = true;
-            Object* o = ResolveReference(j, MaterialAsset::StaticType(), cx, ok);
-            if (!ok || !o) return;
-            try {
-                v = static_cast<MaterialAsset*>(o)->Get();
-            } catch (const std::exception& e) {
-                cx.Error(e.what());
-            }
-            return;
-        }
-        if (!j.is_object()) {
-            cx.Error("expected a material ({\"asset\": path} or its fields), got " + JsonKind(j));
-            return;
-        }
-        MaterialAsset inline_;
-        inline_.SetName(cx.objectPath.empty() ? "Material" : cx.objectPath);
-        std::size_t before = cx.errors ? cx.errors->size() : 0;
-        ReadObjectFields(inline_, j, cx);
-        if (cx.errors && cx.errors->size() != before) return;
+void Codec<std::shared_ptr<Material>>::Read(const Json& j, std::shared_ptr<Material>& v,
+                                            ReadContext& cx) {
+    if (j.is_null()) {
+        v.reset();
+        return;
+    }
+    if (j.is_object() && j.contains("asset")) {
+        bool ok = true;
+        Object* o = ResolveReference(j, MaterialAsset::StaticType(), cx, ok);
+        if (!ok || !o) return;
         try {
-            v = inline_.Get();
+            v = static_cast<MaterialAsset*>(o)->Get();
         } catch (const std::exception& e) {
             cx.Error(e.what());
         }
+        return;
     }
-    static Json Write(const std::shared_ptr<Material>& v, WriteContext&) {
-        if (!v) return Json();
-        return Json{{"shader", v->GetShader()->Name()}};
+    if (!j.is_object()) {
+        cx.Error("expected a material ({\"asset\": path} or its fields), got " + JsonKind(j));
+        return;
     }
-};
+    MaterialAsset inline_;
+    inline_.SetName(cx.objectPath.empty() ? "Material" : cx.objectPath);
+    std::size_t before = cx.errors ? cx.errors->size() : 0;
+    ReadObjectFields(inline_, j, cx);
+    if (cx.errors && cx.errors->size() != before) return;
+    try {
+        v = inline_.Get();
+    } catch (const std::exception& e) {
+        cx.Error(e.what());
+    }
+}
+Json Codec<std::shared_ptr<Material>>::Write(const std::shared_ptr<Material>& v, WriteContext&) {
+    if (!v) return Json();
+    return Json{{"shader", v->GetShader()->Name()}};
+}
 
 }  // namespace platform
 

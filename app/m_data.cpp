@@ -10,11 +10,13 @@ PLATFORM_REGISTER_TYPE(MData)
 void to_json(nlohmann::json& j, const SkinItemData& d) { j = {{"IsUnlocked", d.IsUnlocked}}; }
 
 void from_json(const nlohmann::json& j, SkinItemData& d) {
-    if (!j.is_object() || j.size() != 1 || !j.contains("IsUnlocked") ||
-        !j["IsUnlocked"].is_boolean())
-        throw nlohmann::json::type_error::create(
-            302, "a skin entry must be {\"IsUnlocked\": true|false}, got " + j.dump(), &j);
-    d.IsUnlocked = j["IsUnlocked"].get<bool>();
+    if (j.is_object() && j.contains("IsUnlocked") && j["IsUnlocked"].is_boolean()) {
+        d.IsUnlocked = j["IsUnlocked"].get<bool>();
+        return;
+    }
+    platform::Log::Warning(
+        "[MData]: a stored skin entry has no boolean IsUnlocked, read as locked: " + j.dump());
+    d.IsUnlocked = false;
 }
 
 namespace {
@@ -82,18 +84,27 @@ platform::Task<> MData::ManagerInitialization() {
 void MData::SaveUpgradeLevels() { SetSerializableToPrefs(kUpgradeLevels, UpgradeLevels.Items()); }
 
 void MData::UnlockItem(const std::shared_ptr<CollectionItem>& item) {
-    if (!item || item->Id() < 0 || static_cast<std::size_t>(item->Id()) >= SkinItemsData.Count()) {
-        LogError(platform::Format("Cannot unlock skin {0}: there are {1} skins",
-                                  item ? std::to_string(item->Id()) : std::string("(none)"),
+    if (!item) {
+        LogError(platform::Format("Cannot unlock skin (none): there are {0} skins",
                                   SkinItemsData.Count()));
         return;
     }
-    auto& record = SkinItemsData[static_cast<std::size_t>(item->Id())];
+    StoreItemUnlock(item->Id());
+}
+
+bool MData::StoreItemUnlock(int id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= SkinItemsData.Count()) {
+        LogError(platform::Format("Cannot unlock skin {0}: there are {1} skins", id,
+                                  SkinItemsData.Count()));
+        return false;
+    }
+    auto& record = SkinItemsData[static_cast<std::size_t>(id)];
     if (record) record->IsUnlocked = true;
     std::vector<SkinItemData> plain;
     plain.reserve(SkinItemsData.Count());
     for (auto& r : SkinItemsData) plain.push_back(r ? *r : SkinItemData{});
     SetSerializableToPrefs(kSkinItemsData, plain);
+    return true;
 }
 
 }  // namespace Vantor::Quillet::AppManagers

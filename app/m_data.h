@@ -16,7 +16,8 @@ namespace Vantor::Quillet::AppManagers {
 struct SkinItemData {
     bool IsUnlocked = false;
 };
-// {"IsUnlocked": true|false}; anything else is an error.
+// {"IsUnlocked": true|false}. Other members are ignored; an entry without a boolean IsUnlocked
+// reads as locked with a warning, so one bad entry never costs the others.
 void to_json(nlohmann::json& j, const SkinItemData& d);
 void from_json(const nlohmann::json& j, SkinItemData& d);
 
@@ -41,6 +42,10 @@ public:
     platform::ReactiveCollection<int> UpgradeLevels;
     platform::ReactiveCommand<> OnUpgrade;
     platform::ReactiveCommand<std::shared_ptr<CollectionItem>> OnItemUnlocked;
+
+    // Marks skin `id` unlocked and writes the list, raising nothing; false (with an error) for an
+    // id that has no entry. The purchase uses it, so a bought skin is stored with its price.
+    bool StoreItemUnlock(int id);
 
     platform::ReactiveProperty<int>& RoundsPlayed() { return _roundsPlayed; }
     platform::ReactiveProperty<int>& WinsInARow() { return _winsInARow; }

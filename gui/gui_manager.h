@@ -1,6 +1,9 @@
 #pragma once
 // The one owner of every open GUI: a single stack of (controller, display mode) entries, the
 // modal backdrop beneath the topmost dialog, the back key, and the full-screen fader.
+// Managers below the screens library open screens by their registered class name
+// (IGuiManager::ShowByName, through the type registry) and reach into a shown screen only through
+// interfaces of this folder (IPagedScreen).
 
 #include <list>
 #include <memory>

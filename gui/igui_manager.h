@@ -2,20 +2,34 @@
 // What game code sees of the GUI manager: show, find and close GUIs by their class. Class
 // arguments are TypeInfos of GuiControllerBase classes; the templates below are shorthands that
 // dispatch on T's TypeInfo and cast the answers.
+//
+// Code below the screens library (the app managers) cannot name a screen's C++ class, so it shows
+// screens by their registered class name (ShowByName, through the type registry); where it must
+// call into the shown screen, the screen implements a small interface of this folder
+// (IPagedScreen).
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/display_mode.h"
+#include "platform/log/log.h"
 #include "platform/object/delegate.h"
 #include "platform/types/type_info.h"
 
 namespace Vantor::Gui {
 
 class GuiControllerBase;
+
+// A screen of pages that others may scroll to a page (the skin collection).
+class IPagedScreen {
+public:
+    virtual ~IPagedScreen() = default;
+    virtual void OpenPage(int id) = 0;
+};
 
 class IGuiManager {
 public:
@@ -100,6 +114,17 @@ public:
     template <class T>
     void Close() {
         Close(T::StaticType());
+    }
+    // Show by registered class name; none (with an error naming the class) when no such class is
+    // linked.
+    GuiControllerBase* ShowByName(std::string_view fullName, DisplayMode mode,
+                                  const ControllerInit& init = {}) {
+        const platform::TypeInfo* type = platform::TypeRegistry::Find(fullName);
+        if (!type) {
+            platform::Log::Error("[GuiManager]: no GUI class named " + std::string(fullName));
+            return nullptr;
+        }
+        return ShowGui(*type, mode, init);
     }
 
 protected:

@@ -110,8 +110,7 @@ TEST_F(MDataTest, UnusableStoredListsGiveTheErrorAndTheDefault) {
         bool exactMessage;  // the message alone, or followed by the parser's reason
     };
     for (Case c : {Case{"", true}, Case{"null", true}, Case{"[{\"IsUnlocked\":tr", false},
-                   Case{"[{\"IsUnlocked\":1}]", false}, Case{"{\"IsUnlocked\":true}", false},
-                   Case{"[null]", false}}) {
+                   Case{"{\"IsUnlocked\":true}", false}}) {
         SCOPED_TRACE(c.stored);
         platform::testing::Harness run;
         Resources::SetRoot(root);
@@ -129,6 +128,22 @@ TEST_F(MDataTest, UnusableStoredListsGiveTheErrorAndTheDefault) {
         // The text is neither repaired nor removed.
         EXPECT_EQ(Preferences::GetString("SkinItemsData"), c.stored);
     }
+}
+
+TEST_F(MDataTest, ABadOrWiderSkinEntryCostsOnlyItself) {
+    Preferences::SetString(
+        "SkinItemsData",
+        R"([{"IsUnlocked":true,"Seen":3},{"IsUnlocked":1},null,{"IsUnlocked":true},{}])");
+    MakeConfig();
+    MData* d = MakeData();
+    ASSERT_EQ(M::Resolve<MData>(), d);
+    EXPECT_EQ(Unlocked(*d), (std::vector<bool>{true, false, false, true, false}));
+    EXPECT_TRUE(Errors().empty());
+    auto warnings = h.log().Texts(LogType::Warning);
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_EQ(
+        warnings[0],
+        R"([MData]: a stored skin entry has no boolean IsUnlocked, read as locked: {"IsUnlocked":1})");
 }
 
 TEST_F(MDataTest, StoredListsShorterThanTheConfigurationGrowToIt) {

@@ -65,10 +65,10 @@ void DialogTabsManager::OnWake() {
         Data::TabCallbackEntry& e = _tabCallbacks[i];
         std::string problem;
         if (!e._callback.Bind(problem))
-            Vantor::Utils::VantorLog::LogError("[DialogTabsManager] " + ObjectName() + ": _tabCallbacks[" +
-                                    std::to_string(i) + "]._callback: " + problem +
-                                    "; the tab has no callback",
-                                &Owner());
+            Vantor::Utils::VantorLog::LogError(
+                "[DialogTabsManager] " + ObjectName() + ": _tabCallbacks[" + std::to_string(i) +
+                    "]._callback: " + problem + "; the tab has no callback",
+                &Owner());
         // Each tab button selects its own tab.
         DialogTab* tab = e.Tab.get();
         platform::Button* button = tab ? tab->Button() : nullptr;

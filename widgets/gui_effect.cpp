@@ -33,7 +33,7 @@ GuiEffect* RequireInstance(const char* operation) {
     GuiEffect* effect = GuiEffect::Instance();
     if (!effect)
         Vantor::Utils::VantorLog::LogError(std::string("[GuiEffect] ") + operation +
-                            " needs a GuiEffect in the scene; nothing was changed");
+                                           " needs a GuiEffect in the scene; nothing was changed");
     return effect;
 }
 

@@ -51,17 +51,23 @@ MInput::MInput(const MInput& o)
       _debug(o._debug.Value()),
       _inputDebug(o._inputDebug) {}
 
-void MInput::ConnectRounds(platform::Observable<platform::Unit> roundStarted,
-                           platform::Observable<platform::Unit> roundFinished) {
-    roundStarted.Subscribe([this](platform::Unit) { IsEnabled = true; }).AddTo(LifetimeDisposables);
-    roundFinished.Subscribe([this](platform::Unit) { IsEnabled = false; })
-        .AddTo(LifetimeDisposables);
-}
-
 platform::Task<> MInput::ManagerInitialization() {
+    co_await platform::BindOwner(this);
+    _game = co_await Vantor::Quillet::Managers::ResolveRoundsAsync();
+    auto* rounds = Vantor::Quillet::Managers::AsRounds(_game);
+    if (!rounds) {
+        LogError("MGame unavailable");
+        AbortRegistration();
+        co_return;
+    }
+    rounds->OnRoundStartedEvent()
+        .Subscribe([this](platform::Unit) { IsEnabled = true; })
+        .AddTo(LifetimeDisposables);
+    rounds->OnRoundFinishedEvent()
+        .Subscribe([this](bool) { IsEnabled = false; })
+        .AddTo(LifetimeDisposables);
     _debug.Subscribe([this](bool on) { DebugSwitch(on); }).AddTo(LifetimeDisposables);
     IsEnabled.Subscribe([this](bool on) { EnableSwitch(on); }).AddTo(LifetimeDisposables);
-    co_return;
 }
 
 void MInput::OnManagerDisable() { _updateDisposables.Clear(); }
@@ -138,7 +144,9 @@ void MInput::Poll() {
 void MInput::TouchStart(glm::vec3 p) {
     _inputStartPos = p;
     _stickInputStartPos = p;
-    OnInputStart = p;
+    // Every touch is a new start, also one at the pixel of the last: two taps on one spot are two
+    // presses.
+    OnInputStart.SetValueAndForceNotify(p);
     if (_useJoyStick) {
         OnJoystickStart.Execute(glm::vec3(0.0f));
         if (_display == DisplayOptions::ShowOnInput) SetJoystickAlpha(1.0f);

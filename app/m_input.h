@@ -1,13 +1,12 @@
 #pragma once
 // Touch input of a round: the first finger's start, hold and end positions, swipes recognised at
 // the end of a touch, and an optional on-screen joystick. Touches over the GUI are ignored.
-//
-// Round seam: input is switched on at a round's start and off at its end. The round manager lives
-// in the game layer above this library, so it connects itself with ConnectRounds(); until then
-// IsEnabled is changed only by hand.
+// Input is switched on at a round's start and off at its end: the manager follows the round
+// manager's events once that has registered (see app/round_flow.h).
 
 #include <glm/glm.hpp>
 
+#include "app/round_flow.h"
 #include "core/managers.h"
 #include "platform/rx/reactive_command.h"
 #include "platform/rx/reactive_property.h"
@@ -47,11 +46,6 @@ public:
     platform::ReactiveCommand<> OnSwipeLeft;
     platform::ReactiveCommand<> OnSwipeRight;
 
-    // The round manager's events: a round start switches input on, a round end off. The
-    // subscriptions end with the manager's enabling.
-    void ConnectRounds(platform::Observable<platform::Unit> roundStarted,
-                       platform::Observable<platform::Unit> roundFinished);
-
 protected:
     platform::Task<> ManagerInitialization() override;
     void OnManagerDisable() override;
@@ -81,6 +75,8 @@ private:
     platform::ReactiveProperty<bool> _debug{false};
     platform::Ref<platform::Text> _inputDebug;
 
+    // The round manager (MGame).
+    platform::Ref<Nimbrel::Common::ManagersCore::Manager<>> _game;
     glm::vec3 _inputStartPos{0.0f};
     glm::vec3 _stickInputStartPos{0.0f};
     glm::vec3 _inputCurrentPos{0.0f};

@@ -7,13 +7,18 @@
 #include "platform/rx/subject.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui_test_util.h"
+#include "round_stand_ins.h"
 
 using namespace platform;
 using namespace Vantor::Quillet::AppManagers;
 using AppTests::AppFixture;
 
 namespace {
+using Vantor::Quillet::Scripts::Managers::MGame;
+
 struct MInputTest : AppFixture {
+    // The round manager that input waits for.
+    MGame* game = h.Make("MGame").AddComponent<MGame>();
     InputSystem& in() { return *Input::System(); }
     // An input manager with a joystick graphic (a group holding a base and a knob).
     MInput* Make(const std::string& fields, const std::string& path = "Managers/Input") {
@@ -69,7 +74,7 @@ TEST_F(MInputTest, SwipesFollowTheEndDirectionWithinTheSideThreshold) {
     EXPECT_EQ(m->OnInputEnd.Value(), glm::vec3(480, 300, 0));
 }
 
-TEST_F(MInputTest, PollsOnlyWhileEnabledAndPublishesAnUnchangedStartOnce) {
+TEST_F(MInputTest, PollsOnlyWhileEnabledAndPublishesEveryStartAlsoAtTheSamePixel) {
     MInput* m = Make("");
     int starts = 0;
     m->OnInputStart.Subscribe([&](glm::vec3) { ++starts; });
@@ -79,7 +84,7 @@ TEST_F(MInputTest, PollsOnlyWhileEnabledAndPublishesAnUnchangedStartOnce) {
     m->IsEnabled = true;
     Swipe({10, 10}, {30, 10});
     Swipe({10, 10}, {40, 10});
-    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(starts, 3);
     EXPECT_EQ(m->OnInputHold.Value(), glm::vec3(40, 10, 0));
     m->IsEnabled = false;
     Swipe({70, 70}, {90, 90});
@@ -135,14 +140,28 @@ TEST_F(MInputTest, SwitchingOffShowsTheGraphicOnlyWhenAlwaysShown) {
     }
 }
 
-TEST_F(MInputTest, TheRoundSeamSwitchesInput) {
+TEST_F(MInputTest, TheRoundManagersEventsSwitchInput) {
     MInput* m = Make("");
-    Subject<Unit> started, finished;
-    m->ConnectRounds(started.AsObservable(), finished.AsObservable());
-    started.OnNext(Unit{});
-    EXPECT_TRUE(m->IsEnabled.Value());
-    finished.OnNext(Unit{});
-    EXPECT_FALSE(m->IsEnabled.Value());
+    for (bool won : {true, false}) {
+        game->OnRoundStarted.Execute();
+        EXPECT_TRUE(m->IsEnabled.Value());
+        game->OnRoundFinished.Execute(won);
+        EXPECT_FALSE(m->IsEnabled.Value());
+    }
+}
+
+TEST(MInputWithoutGame, WaitsForTheRoundManagerAndGivesUpAfterTheTimeOut) {
+    platform::testing::Harness h;
+    auto* m = h.Make("MInput").AddComponent<MInput>();
+    h.StepSeconds(10);
+    EXPECT_EQ(Nimbrel::Common::ManagersCore::Managers::Resolve<MInput>(), nullptr);
+    EXPECT_TRUE(h.log().Texts(LogType::Error).empty());
+    h.StepSeconds(21);
+    auto errors = h.log().Texts(LogType::Error);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "<b>[MInput]:</b> MGame unavailable");
+    EXPECT_EQ(Nimbrel::Common::ManagersCore::Managers::Resolve<MInput>(), nullptr);
+    m->IsEnabled = true;  // nothing follows the switch: input never polls
 }
 
 TEST_F(MInputTest, ATouchOnTheGuiRaisesNothing) {

@@ -4,28 +4,16 @@
 
 #include "platform/async/task.h"
 #include "platform/testing/harness.h"
+#include "round_stand_ins.h"
 
 using namespace platform;
 using namespace Vantor::Quillet::Managers;
 using Nimbrel::Common::ManagersCore::Manager;
 
 namespace Vantor::Quillet::Scripts::Managers {
-// Stands in for the game's round manager, under its class name (the game library is not linked
-// into these tests).
-class MGame : public Manager<MGame>, public IRoundEvents {
-    PLATFORM_TYPE(MGame, Manager<MGame>, "Vantor.Quillet._Scripts._Managers.MGame")
-public:
-    ReactiveCommand<> OnRoundStarted;
-    ReactiveCommand<bool> OnRoundFinished;
-    ReactiveCommand<> WinConditionReached;
-    ReactiveCommand<> LoseConditionReached;
-    ReactiveCommand<>& OnRoundStartedEvent() override { return OnRoundStarted; }
-    ReactiveCommand<bool>& OnRoundFinishedEvent() override { return OnRoundFinished; }
-    ReactiveCommand<>& WinConditionReachedEvent() override { return WinConditionReached; }
-    ReactiveCommand<>& LoseConditionReachedEvent() override { return LoseConditionReached; }
-};
+PLATFORM_REGISTER_TYPE(MGame)
+PLATFORM_REGISTER_TYPE(MWorld)
 }  // namespace Vantor::Quillet::Scripts::Managers
-PLATFORM_REGISTER_TYPE(Vantor::Quillet::Scripts::Managers::MGame)
 
 namespace {
 Task<> Await(Task<Ref<Manager<>>> wait, Ref<Manager<>>* got, bool* answered) {
@@ -56,7 +44,8 @@ TEST(RoundFlowViews, AnUnknownClassAnswersNoneAtOnce) {
     platform::testing::Harness h;
     Ref<Manager<>> got;
     bool answered = false;
-    Task<> t = Await(ResolveLevelsAsync(), &got, &answered);
+    Task<> t =
+        Await(ResolveManagerByName("Vantor.Quillet._Scripts._Managers.MNone"), &got, &answered);
     EXPECT_TRUE(answered);
     EXPECT_FALSE(got.alive());
 }

@@ -1,0 +1,198 @@
+#include "game/m_game.h"
+
+#include <stdexcept>
+
+#include "app/m_sound.h"
+#include "core/container.h"
+#include "ecs/entity.h"
+#include "game/app_parameters.h"
+#include "game/gui_by_name.h"
+#include "game/m_world.h"
+#include "platform/async/awaitables.h"
+#include "platform/async/task_rx.h"
+
+namespace Vantor::Quillet::Scripts::Managers {
+
+using Nimbrel::Common::ManagersCore::Managers;
+using Vantor::Gui::DisplayMode;
+using Vantor::Gui::IGuiManager;
+namespace Names = GuiByName;
+
+PLATFORM_REGISTER_TYPE(MGame)
+
+namespace {
+
+constexpr std::string_view kRateUsClass = "Vantor.Quillet.AppManagers.MRateUs";
+
+// The component's entity is registered with its enabled types up to date, so every system that
+// filters on them has been handed the component.
+bool JoinedSystems(const Zonder::Core::EntityComponent<>& c) {
+    Zonder::Core::Entity* e = c.GetEntity();
+    auto* registry = Zonder::Core::EntitiesContainer::Instance();
+    return e && registry && !e->NeedToUpdateRegistration &&
+           registry->RegisteredEntities().count(e) && e->EnabledComponents().count(&c.GetType());
+}
+
+bool AllJoined(const platform::SceneObject& root) {
+    for (auto* c : root.GetComponentsInChildren<Zonder::Core::EntityComponent<>>())
+        if (c->Enabled() && !JoinedSystems(*c)) return false;
+    return true;
+}
+
+}  // namespace
+
+platform::Task<> MGame::ManagerInitialization() {
+    _mWorld = co_await Managers::ResolveAsync<MWorld>();
+    _data = co_await Managers::ResolveAsync<AppManagers::MData>();
+    _rateUs = co_await Vantor::Quillet::Managers::ResolveManagerByName(kRateUsClass);
+    _gui = co_await platform::FirstValue(
+        Nimbrel::Common::Modules::Modules::All().ResolveAsync<Vantor::Gui::CGUI>());
+    _config = co_await Managers::ResolveAsync<AppManagers::MConfig>();
+}
+
+void MGame::OnManagerDisable() {
+    _roundDisposables.Clear();
+    CancelEnding();
+}
+
+IGuiManager* MGame::Gui() const { return _gui ? _gui->GuiManager.Value() : nullptr; }
+
+void MGame::Fade(bool in, float seconds) {
+    if (!_gui) return;
+    (in ? _gui->DoFadeIn : _gui->DoFadeOut).Execute({seconds, nullptr});
+}
+
+void MGame::CloseOthers() {
+    if (IGuiManager* gui = Gui())
+        Names::CloseAllExcept(*gui, {Names::CheatsScreen, Names::TopPanel});
+}
+
+void MGame::ShowLobby() {
+    IGuiManager* gui = Gui();
+    if (!gui) return;
+    Names::Show(*gui, Names::LobbyScreen, DisplayMode::Screen,
+                [this](Vantor::Gui::GuiControllerBase&) { RateUsCheck(); });
+}
+
+void MGame::RateUsCheck() {
+    // The rate prompt's manager comes with the app managers; until it is linked there is nothing
+    // to check.
+}
+
+void MGame::CancelEnding() {
+    if (auto ending = std::exchange(_ending, nullptr)) ending->Cancel();
+}
+
+platform::Task<> MGame::LevelJoined(MWorld& world) {
+    // The new level's platforms join the systems on a later frame; the spawn system then makes
+    // the player and the enemies, which join on a frame after that. The round systems expect
+    // all of them when the round starts.
+    platform::Ref<DataContainers::LevelData> level = world.CurrentLevel.Value();
+    for (;;) {
+        DataContainers::LevelData* root = level.get();
+        if (!root) throw std::runtime_error("[MGame] The level was destroyed before it was ready");
+        const auto& life = Player.Value().RawLife();
+        auto* player = life ? dynamic_cast<platform::Component*>(life->ptr) : nullptr;
+        if (player && AllJoined(root->Owner()) && AllJoined(player->Owner())) co_return;
+        co_await platform::NextFrame();
+    }
+}
+
+platform::Task<> MGame::LaunchRound() {
+    _roundDisposables.Clear();
+    MWorld* world = _mWorld.get();
+    if (!AppCore::AppParameters::LoadLevelInMenu) {
+        CloseOthers();
+        Fade(true, 1.0f);
+        try {
+            if (!world)
+                throw std::logic_error("[MGame] Cannot launch a round: MWorld is not available");
+            co_await world->LoadLevel();
+            co_await LevelJoined(*world);
+        } catch (const std::exception& e) {
+            // Back to where the player came from rather than an opaque fader over nothing.
+            LogError(platform::Format("[MGame] The round could not start: {0}", e.what()));
+            Fade(false, 1.0f);
+            ShowLobby();
+            throw;
+        }
+        Fade(false, 1.0f);
+    }
+    if (IGuiManager* gui = Gui()) Names::Show(*gui, Names::GameScreen, DisplayMode::Screen);
+    BindWin();
+    BindLose();
+    OnRoundStarted.Execute();
+    if ((world = _mWorld.get())) world->LevelLoaded.SetValue(false);
+}
+
+void MGame::BindWin() {
+    WinConditionReached.First()
+        .Subscribe([this](platform::Unit) { EndRound(true); })
+        .AddTo(_roundDisposables);
+}
+
+void MGame::BindLose() {
+    LoseConditionReached.First()
+        .Subscribe([this](platform::Unit) { EndRound(false); })
+        .AddTo(_roundDisposables);
+}
+
+platform::Task<> MGame::EndRound(bool victory) {
+    _roundDisposables.Clear();
+    AppManagers::Vibrations::PlayVibration(victory ? Configs::VibrationsTypes::RoundWin
+                                                   : Configs::VibrationsTypes::RoundLose);
+    CancelEnding();
+    auto ending = std::make_shared<platform::CancellationSource>();
+    _ending = ending;
+    try {
+        co_await FinishGameplay(victory, ending->Token());
+    } catch (const platform::CancellationError&) {
+        // The lobby was opened meanwhile; no result screen over it.
+        co_return;
+    }
+    if (_ending == ending) _ending.reset();
+    OnRoundFinished.Execute(victory);
+    if (IGuiManager* gui = Gui())
+        Names::Show(*gui, victory ? Names::WinScreen : Names::FailScreen, DisplayMode::Screen);
+}
+
+platform::Task<> MGame::FinishGameplay(bool victory, platform::CancellationToken token) {
+    AppManagers::MConfig* config = _config.get();
+    Configs::CoreConfig* core = config ? config->Core() : nullptr;
+    if (!core)
+        throw std::logic_error(
+            "[MGame] Cannot end the round: the core configuration is not "
+            "available");
+    co_await platform::Delay(victory ? core->WinScreenDelay() : core->LooseScreenDelay(),
+                             platform::TimeKind::Scaled, token);
+}
+
+platform::Task<> MGame::OpenLobby(bool restart, bool victory) {
+    _roundDisposables.Clear();
+    CancelEnding();
+    CloseOthers();
+    Fade(true, 1.0f);
+    if (victory && !restart) {
+        AppManagers::MData* data = _data.get();
+        if (!data) throw std::logic_error("[MGame] Cannot raise the level: MData is not available");
+        data->Level.SetValue(data->Level.Value() + 1);
+    }
+    co_await platform::Delay(1.0);
+    if (AppCore::AppParameters::LoadLevelInMenu) {
+        try {
+            MWorld* world = _mWorld.get();
+            if (!world)
+                throw std::logic_error("[MGame] Cannot load the level: MWorld is not available");
+            co_await world->LoadLevel();
+        } catch (const std::exception& e) {
+            LogError(platform::Format("[MGame] The level could not be loaded: {0}", e.what()));
+            Fade(false, 1.0f);
+            ShowLobby();
+            throw;
+        }
+    }
+    Fade(false, 1.0f);
+    ShowLobby();
+}
+
+}  // namespace Vantor::Quillet::Scripts::Managers

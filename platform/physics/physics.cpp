@@ -40,11 +40,6 @@ glm::vec3 Glm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
 
 }  // namespace
 
-bool Bounds::Contains(glm::vec3 p) const {
-    glm::vec3 lo = min(), hi = max();
-    return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
-}
-
 SceneObject* RaycastHit::object() const { return collider ? &collider->Owner() : nullptr; }
 Transform* RaycastHit::transform() const { return collider ? &collider->GetTransform() : nullptr; }
 Rigidbody* RaycastHit::rigidbody() const {

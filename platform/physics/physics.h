@@ -12,6 +12,8 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
+#include "platform/types/bounds.h"
+
 namespace platform {
 
 class Collider;
@@ -40,17 +42,6 @@ struct RaycastHit {
     Transform* transform() const;
     // The body the collider is attached to, or null.
     Rigidbody* rigidbody() const;
-};
-
-// An axis-aligned box in world space.
-struct Bounds {
-    glm::vec3 center{0.0f};
-    glm::vec3 extents{0.0f};  // half the size
-    glm::vec3 min() const { return center - extents; }
-    glm::vec3 max() const { return center + extents; }
-    glm::vec3 size() const { return extents * 2.0f; }
-    // Faces count as inside.
-    bool Contains(glm::vec3 p) const;
 };
 
 // What Raycast does with trigger colliders.

@@ -11,17 +11,11 @@
 
 #include "platform/object/object.h"
 #include "platform/render/gl.h"
+#include "platform/types/bounds.h"
 
 namespace platform {
 
 enum class PrimitiveType { Sphere, Capsule, Cylinder, Cube, Plane, Quad };
-
-struct Bounds {
-    glm::vec3 center{0.0f};
-    glm::vec3 extents{0.0f};
-    glm::vec3 Min() const { return center - extents; }
-    glm::vec3 Max() const { return center + extents; }
-};
 
 class Mesh : public Object {
     PLATFORM_TYPE(Mesh, Object, "Platform.Mesh")

@@ -1,0 +1,283 @@
+#include "widgets/carousel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/vantor_log.h"
+#include "platform/content/resources.h"
+#include "platform/loop/time.h"
+#include "platform/ui_test_util.h"
+
+using namespace platform;
+using Vantor::Gui::Carousel;
+using Vantor::Gui::ICarouselFactory;
+using Vantor::Gui::ICarouselItem;
+using Vantor::Gui::Carousels::CarouselHorizontalScroller;
+using Vantor::Gui::Carousels::CarouselScroller;
+using Vantor::Gui::Carousels::CarouselVerticalScroller;
+
+namespace {
+namespace fs = std::filesystem;
+
+// A view that shows an int: a 100 x 100 cell.
+struct Cell : ICarouselItem<int> {
+    RectTransform* rect;
+    int data = -1;
+    int clears = 0;
+    bool disposed = false;
+    explicit Cell(RectTransform& r) : rect(&r) {}
+    const int& Data() const override { return data; }
+    void Data(const int& d) override { data = d; }
+    RectTransform& Rect() override { return *rect; }
+    void Init(const int& d) override { data = d; }
+    void Clear() override { ++clears; }
+    void Dispose() override { disposed = true; }
+};
+
+struct CellFactory : ICarouselFactory<int> {
+    std::vector<std::shared_ptr<Cell>> made;
+    std::shared_ptr<ICarouselItem<int>> Create(RectTransform& parent) override {
+        auto& obj = parent.Owner().CreateChild("Cell" + std::to_string(made.size()));
+        RectTransform& r = UseRect(obj);
+        r.SetSizeDelta({100, 100});
+        made.push_back(std::make_shared<Cell>(r));
+        return made.back();
+    }
+};
+
+struct CarouselTest : ::testing::Test {
+    platform::testing::Harness h;
+    fs::path root = h.DataFolder() / "res";
+    Canvas* canvas = nullptr;
+    CarouselScroller* scroller = nullptr;
+    std::shared_ptr<CellFactory> factory = std::make_shared<CellFactory>();
+
+    CarouselTest() {
+        Resources::SetRoot(root);
+        canvas = &uitest::MakeCanvas(h);
+        h.Step();
+    }
+    ~CarouselTest() override { Resources::SetRoot(fs::path(QUILLET_SOURCE_DIR) / "assets"); }
+
+    // A view of `viewSize` with a content laid out by `layout` ("Platform.UI.HorizontalLayoutGroup"
+    // with spacing 10, unless given) and sized by a fitter.
+    void Make(
+        const char* scrollerType, glm::vec2 viewSize, const std::string& scrollerFields = "",
+        const std::string& layout = R"({"type": "Platform.UI.HorizontalLayoutGroup", "fields": {
+                "spacing": 10, "childControlWidth": false, "childControlHeight": false,
+                "childForceExpandWidth": false, "childForceExpandHeight": false}})",
+        const std::string& fit = R"("horizontalFit": "PreferredSize")") {
+        fs::create_directories(root / "Guis");
+        std::ofstream(root / "Guis" / "Carousel.json")
+            << R"({"root": {"name": "View", "transform": {"type": "Platform.UI.RectTransform",
+                "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                "anchoredPosition": [100, 100], "sizeDelta": [)"
+            << viewSize.x << "," << viewSize.y << R"(]}},
+                "components": [{"type": ")"
+            << scrollerType << R"(", "fields": {"_content": {"ref": "content"})"
+            << (scrollerFields.empty() ? "" : ", " + scrollerFields) << R"(}}],
+                "children": [{"name": "Content", "transform": {"type": "Platform.UI.RectTransform", "id": "content"},
+                    "components": [)"
+            << layout << R"(, {"type": "Platform.UI.ContentSizeFitter", "fields": {)" << fit
+            << "}}]}]}}";
+        auto* tmpl = Resources::Load<SceneObject>("Guis/Carousel");
+        ASSERT_NE(tmpl, nullptr);
+        SceneObject& view = SceneObject::Instantiate(*tmpl, &canvas->GetTransform());
+        scroller = view.GetComponent<CarouselScroller>();
+        ASSERT_NE(scroller, nullptr);
+    }
+    static std::shared_ptr<std::vector<int>> Data(int n) {
+        auto d = std::make_shared<std::vector<int>>();
+        for (int i = 0; i < n; ++i) d->push_back(i);
+        return d;
+    }
+    // The data of the content's active children, in sibling order.
+    std::vector<int> ContentOrder() {
+        std::vector<int> out;
+        SceneObject& c = scroller->Content()->Owner();
+        for (int i = 0; i < c.ChildCount(); ++i)
+            for (auto& cell : factory->made)
+                if (&cell->rect->Owner() == &c.Child(i) && c.Child(i).ActiveSelf())
+                    out.push_back(cell->data);
+        return out;
+    }
+};
+
+TEST(CarouselScrollerMath, RubberBandResistanceGrowsAndKeepsTheSign) {
+    struct Case {
+        float over, view, expected;
+    };
+    for (Case c : {Case{0, 500, 0}, Case{100, 500, (1 - 1 / (100 * 0.55f / 500 + 1)) * 500},
+                   Case{-100, 500, -(1 - 1 / (100 * 0.55f / 500 + 1)) * 500}, Case{50, 0, 0}})
+        EXPECT_FLOAT_EQ(CarouselScroller::RubberDelta(c.over, c.view), c.expected) << c.over;
+}
+
+TEST_F(CarouselTest, FillOrderFollowsTheStartIndexAndTurnsBackAtTheEndOfData) {
+    // 540 = five cells and four gaps.
+    Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100});
+    Carousel<int> carousel(*scroller, factory);
+    int called = 0;
+    carousel.Init(
+        Data(10), false, [&] { ++called; }, 7);
+    EXPECT_EQ(ContentOrder(), (std::vector<int>{5, 6, 7, 8, 9}));
+    EXPECT_EQ(carousel.ParkedCount(), 0u);
+    EXPECT_EQ(called, 0);
+    h.Step(2);
+    EXPECT_EQ(called, 1);
+    EXPECT_EQ(carousel.GetFirstIndex(), 5);
+}
+
+TEST_F(CarouselTest, ALoopedFillAlternatesAroundTheStartAndShortDataMakesNoSpares) {
+    Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100}, R"("_looped": true)");
+    Carousel<int> looped(*scroller, factory);
+    looped.Init(Data(10));
+    std::vector<int> placed;
+    for (auto& c : factory->made) placed.push_back(c->data);
+    ASSERT_GE(placed.size(), 5u);
+    EXPECT_EQ((std::vector<int>(placed.begin(), placed.begin() + 5)),
+              (std::vector<int>{0, 1, 9, 2, 8}));
+    std::vector<int> order = ContentOrder();
+    auto zero = std::find(order.begin(), order.end(), 0);
+    ASSERT_NE(zero, order.end());
+    EXPECT_EQ(*(zero - 1), 9);
+    EXPECT_EQ(*(zero + 1), 1);
+    // Forward past the end continues with the start.
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(looped.SwapForward().has_value());
+    EXPECT_EQ(looped.Items().size(), placed.size());
+
+    looped.Clear();
+    factory->made.clear();
+    Carousel<int> few(*scroller, factory, {}, std::nullopt, 0);
+    few.Init(Data(3));
+    EXPECT_EQ(factory->made.size(), 3u);
+    EXPECT_EQ(few.ParkedCount(), 0u);
+}
+
+TEST_F(CarouselTest, SwapsMoveOneRowAndStopAtTheEndsOfTheData) {
+    Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100});
+    Carousel<int> carousel(*scroller, factory, {}, std::nullopt, 1);
+    int updates = 0, ends = 0;
+    carousel.swapUpdate = [&] { ++updates; };
+    carousel.swapEnd = [&] { ++ends; };
+    carousel.Init(Data(8));
+    // Five filling views and one spare.
+    EXPECT_EQ(ContentOrder(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    auto moved = carousel.SwapForward();
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, glm::vec2(110, 110));
+    EXPECT_EQ(ContentOrder(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(factory->made[0]->clears, 1);
+    carousel.SwapForward();
+    EXPECT_FALSE(carousel.SwapForward().has_value());
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(updates, 3);
+    ASSERT_TRUE(carousel.SwapBackward().has_value());
+    EXPECT_EQ(ContentOrder(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    carousel.SwapBackward();
+    EXPECT_FALSE(carousel.SwapBackward().has_value());
+    EXPECT_EQ(ContentOrder(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    carousel.Clear();
+    for (auto& c : factory->made) EXPECT_TRUE(c->disposed);
+}
+
+TEST_F(CarouselTest, AGridSwapsWholeRowsAndItsRowSizeComesFromTheView) {
+    Make(
+        "Vantor.Gui.Carousel.CarouselVerticalScroller", {340, 320}, "",
+        R"({"type": "Platform.UI.GridLayoutGroup", "fields": {"cellSize": [100, 100], "spacing": [10, 10]}})",
+        R"("verticalFit": "PreferredSize")");
+    Carousel<int> grid(*scroller, factory);
+    // (340 + 10) / 110 = 3.18: three per row.
+    EXPECT_EQ(grid.RowMultiplier(), 3);
+    grid.Init(Data(30));
+    ASSERT_EQ(factory->made.size(), 9u);
+    auto moved = grid.SwapForward();
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->y, 110);
+    EXPECT_EQ(ContentOrder(), (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+TEST_F(CarouselTest, EmptyAndMissingDataMakeNoViews) {
+    Vantor::Utils::VantorLogPassScope pass;
+    Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100});
+    Carousel<int> carousel(*scroller, factory);
+    int called = 0;
+    carousel.Init(
+        std::make_shared<std::vector<int>>(), false, [&] { ++called; }, std::nullopt);
+    carousel.Init(nullptr);
+    h.Step(2);
+    EXPECT_TRUE(factory->made.empty());
+    EXPECT_EQ(called, 0);
+    EXPECT_TRUE(h.log().Contains("Null argument: data"));
+    EXPECT_FALSE(carousel.SwapForward().has_value());
+    EXPECT_FALSE(carousel.SwapBackward().has_value());
+}
+
+TEST_F(CarouselTest, ReleasedContentCoastsWithTheDecelerationRateThenStops) {
+    Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100},
+         R"("_movement": "Unrestricted")");
+    Carousel<int> carousel(*scroller, factory);
+    carousel.Init(Data(30));
+    h.Step(2);
+    // The first late frame after creation has passed; now a velocity set from outside coasts.
+    scroller->Velocity({-300, 0});
+    float x0 = scroller->Content()->AnchoredPosition().x;
+    h.Step();
+    double dt = Time::UnscaledDeltaTime();
+    float expected = static_cast<float>(-300 * std::pow(0.135, dt));
+    EXPECT_NEAR(scroller->Velocity().x, expected, 1e-3);
+    EXPECT_NEAR(scroller->Content()->AnchoredPosition().x, x0 + expected * dt, 1e-3);
+    h.StepSeconds(4);
+    EXPECT_EQ(scroller->Velocity().x, 0);
+    // Locked: a press still stops coasting.
+    scroller->Velocity({-300, 0});
+    scroller->Locked = true;
+    PointerEventData press;
+    scroller->OnInitializePotentialDrag(press);
+    EXPECT_EQ(scroller->Velocity(), glm::vec2(0, 0));
+}
+
+TEST_F(CarouselTest, OnlyTheLastOfTwoScrollTosInAFrameCallsBack) {
+    Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100});
+    Carousel<int> carousel(*scroller, factory);
+    carousel.Init(Data(10));
+    h.Step();
+    int first = 0, second = 0;
+    scroller->ScrollTo(factory->made[2]->Rect(), [&] { ++first; });
+    scroller->ScrollTo(factory->made[3]->Rect(), [&] { ++second; });
+    h.Step(2);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    // A rect destroyed before the end of the frame is skipped, the callback still runs.
+    int third = 0;
+    scroller->ScrollTo(factory->made[4]->Rect(), [&] { ++third; });
+    Object::Destroy(&factory->made[4]->Rect().Owner());
+    h.Step(2);
+    EXPECT_EQ(third, 1);
+}
+
+TEST_F(CarouselTest, AShortContentStretchesWithRubberBandAndSpringsBackWithoutSwaps) {
+    Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100});
+    Carousel<int> carousel(*scroller, factory);
+    int updates = 0;
+    carousel.swapUpdate = [&] { ++updates; };
+    carousel.Init(Data(3));
+    h.Step(2);
+    float rest = scroller->Content()->AnchoredPosition().x;
+    PointerEventData e;
+    e.position = {300, 150};
+    scroller->OnBeginDrag(e);
+    e.position = {500, 150};
+    scroller->OnDrag(e);
+    float pulled = scroller->Content()->AnchoredPosition().x - rest;
+    // Pulled 200 past its bounds, it follows with resistance.
+    EXPECT_GT(pulled, 0);
+    EXPECT_NEAR(pulled, CarouselScroller::RubberDelta(200, 540), 1e-3);
+    scroller->OnEndDrag(e);
+    h.StepSeconds(1.5);
+    EXPECT_NEAR(scroller->Content()->AnchoredPosition().x, rest, 0.5);
+    EXPECT_EQ(updates, 0);
+}
+
+}  // namespace

@@ -1,0 +1,646 @@
+#include "widgets/carousel_scroller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/scene_object_extensions.h"
+#include "gui/gui_pool.h"
+#include "platform/content/fields.h"
+#include "platform/loop/time.h"
+#include "platform/object/scene_object.h"
+#include "platform/tween/smooth_damp.h"
+#include "platform/ui/canvas.h"
+
+namespace Vantor::Gui::Carousels {
+
+PLATFORM_REGISTER_TYPE(CarouselScroller)
+PLATFORM_REGISTER_TYPE(CarouselHorizontalScroller)
+PLATFORM_REGISTER_TYPE(CarouselVerticalScroller)
+PLATFORM_REGISTER_TYPE(CarouselChatScroller)
+
+namespace {
+float Sign(float x) { return x >= 0 ? 1.0f : -1.0f; }
+}  // namespace
+
+CarouselScroller::CarouselScroller(const CarouselScroller& o)
+    : IEventSystemHandler(o),
+      UIBehaviour(o),
+      IInitializePotentialDragHandler(o),
+      IBeginDragHandler(o),
+      IDragHandler(o),
+      IEndDragHandler(o),
+      IScrollHandler(o),
+      ICanvasElement(o),
+      _content(o._content),
+      _movement(o._movement),
+      _elasticity(o._elasticity),
+      _inertia(o._inertia),
+      _scrollSensitivity(o._scrollSensitivity),
+      _maintainTransform(o._maintainTransform),
+      _looped(o._looped),
+      _viewRect(o._viewRect) {}
+
+platform::RectTransform* CarouselScroller::ViewRect() {
+    if (!_viewRect.alive())
+        _viewRect = platform::Ref<platform::RectTransform>(
+            dynamic_cast<platform::RectTransform*>(&GetTransform()));
+    return _viewRect.get();
+}
+
+bool CarouselScroller::IsActiveScroller() const { return IsActive() && _content.alive(); }
+
+float CarouselScroller::RubberDelta(float overStretching, float viewSize) {
+    if (viewSize == 0) return 0;
+    return (1.0f - 1.0f / (std::abs(overStretching) * 0.55f / viewSize + 1.0f)) * viewSize *
+           Sign(overStretching);
+}
+
+void CarouselScroller::SharedSetUp() {
+    platform::RectTransform* c = _content.get();
+    if (!c || _maintainTransform) return;
+    c->SetPivot({0.5f, 0.5f});
+    c->SetAnchorMin({0.5f, 0.5f});
+    c->SetAnchorMax({0.5f, 0.5f});
+    c->SetAnchoredPosition({0, 0});
+}
+
+void CarouselScroller::OnWake() { SharedSetUp(); }
+
+void CarouselScroller::OnFirstFrame() {
+    if (platform::RectTransform* c = _content.get())
+        if (auto* group = c->Owner().GetComponent<platform::LayoutGroup>())
+            _contentPadding = group->Padding();
+}
+
+void CarouselScroller::OnEnabled() {}
+
+void CarouselScroller::OnDisabled() { _hasRebuiltLayout = false; }
+
+void CarouselScroller::Rebuild(platform::CanvasUpdate executing) {
+    if (executing != platform::CanvasUpdate::PostLayout) return;
+    UpdateBounds();
+    UpdateScrollbars({0, 0});
+    UpdatePrevData();
+    _hasRebuiltLayout = true;
+}
+
+void CarouselScroller::EnsureLayoutHasRebuilt() {
+    if (!_hasRebuiltLayout && !platform::CanvasUpdateRegistry::IsRebuildingLayout())
+        platform::Canvas::ForceUpdateCanvases();
+}
+
+void CarouselScroller::UpdateBounds() {
+    platform::RectTransform* view = ViewRect();
+    if (!view) return;
+    platform::UiRectF r = view->Rect();
+    _viewBounds.center = glm::vec3(r.Center(), 0);
+    _viewBounds.extents = glm::vec3(r.Size() * 0.5f, 0);
+    platform::RectTransform* c = _content.get();
+    if (!c) {
+        _contentBounds = Bounds{};
+        return;
+    }
+    c->GetWorldCorners(m_Corners);
+    glm::vec3 mn(std::numeric_limits<float>::max()), mx(std::numeric_limits<float>::lowest());
+    for (const glm::vec3& corner : m_Corners) {
+        glm::vec3 p = view->InverseTransformPoint(corner);
+        mn = glm::min(mn, p);
+        mx = glm::max(mx, p);
+    }
+    Bounds b;
+    b.center = (mn + mx) * 0.5f;
+    b.extents = (mx - mn) * 0.5f;
+    // A short content behaves as if it filled the view from its pivot side.
+    glm::vec3 excess = _viewBounds.Size() - b.Size();
+    glm::vec2 pivot = c->Pivot();
+    for (int axis = 0; axis < 2; ++axis)
+        if (excess[axis] > 0) {
+            b.center[axis] -= excess[axis] * (pivot[axis] - 0.5f);
+            b.extents[axis] = _viewBounds.extents[axis];
+        }
+    _contentBounds = b;
+}
+
+void CarouselScroller::SetSwapHandlers(SwapHandler swapForward, SwapHandler swapBackward) {
+    _swapForwardHandler = std::move(swapForward);
+    _swapBackwardHandler = std::move(swapBackward);
+}
+
+void CarouselScroller::SavePosition(bool resetSavedPositionOnDrag) {
+    if (platform::RectTransform* c = _content.get()) _savedPosition = c->AnchoredPosition();
+    _resetSavedPositionOnDrag = resetSavedPositionOnDrag;
+}
+
+void CarouselScroller::RestorePosition(bool clearAfter) {
+    platform::RectTransform* c = _content.get();
+    if (!_savedPosition || !c) return;
+    c->SetAnchoredPosition(*_savedPosition);
+    if (clearAfter) _savedPosition.reset();
+}
+
+void CarouselScroller::Clear() {
+    platform::RectTransform* c = _content.get();
+    if (!c) return;
+    ::SceneObjectExtensions::GetChildren(c, nullptr, [](platform::SceneObject& child) {
+        if (auto* pooled = child.GetComponent<Vantor::Gui::GuiPool::PoolComponent>()) {
+            pooled->Unspawn();
+            return;
+        }
+        child.GetTransform().SetParent(nullptr);
+        platform::Object::Destroy(&child);
+    });
+}
+
+void CarouselScroller::SetContentAnchoredPosition(glm::vec2 position) {
+    platform::RectTransform* c = _content.get();
+    if (!c) return;
+    CorrectAnchoredPosition(position);
+    glm::vec2 d = position - c->AnchoredPosition();
+    if (glm::dot(d, d) < 1e-10f) return;
+    c->SetAnchoredPosition(position);
+    UpdateBounds();
+}
+
+void CarouselScroller::OnInitializePotentialDrag(platform::PointerEventData&) {
+    _velocity = {0, 0};
+}
+
+void CarouselScroller::OnBeginDrag(platform::PointerEventData& data) {
+    if (data.button != platform::InputButton::Left || Locked || !IsActiveScroller()) return;
+    platform::RectTransform* view = ViewRect();
+    if (!view) return;
+    UpdateBounds();
+    glm::vec2 local;
+    platform::RectTransform::ScreenPointToLocalPointInRectangle(*view, data.position,
+                                                                data.pressEventCamera, local);
+    _pointerStartLocalCursor = local;
+    _contentStartPosition = _content->AnchoredPosition();
+    _dragging = true;
+}
+
+void CarouselScroller::OnDrag(platform::PointerEventData& data) {
+    if (_resetSavedPositionOnDrag && _savedPosition) _savedPosition.reset();
+    if (data.button != platform::InputButton::Left || Locked || !IsActiveScroller()) return;
+    platform::RectTransform* view = ViewRect();
+    glm::vec2 local;
+    if (!view || !platform::RectTransform::ScreenPointToLocalPointInRectangle(
+                     *view, data.position, data.pressEventCamera, local))
+        return;
+    _dragCursor = local;
+    UpdateBounds();
+    glm::vec2 position = _contentStartPosition + (local - _pointerStartLocalCursor);
+    glm::vec2 offset = CalculateOffset(position - _content->AnchoredPosition());
+    position += offset;
+    if (_movement == MovementType::Elastic) {
+        glm::vec3 size = _viewBounds.Size();
+        if (offset.x != 0) position.x -= RubberDelta(offset.x, size.x);
+        if (offset.y != 0) position.y -= RubberDelta(offset.y, size.y);
+    }
+    SetContentAnchoredPosition(position);
+}
+
+void CarouselScroller::OnEndDrag(platform::PointerEventData& data) {
+    if (data.button != platform::InputButton::Left) return;
+    _dragCursor.reset();
+    _dragging = false;
+}
+
+void CarouselScroller::OnScroll(platform::PointerEventData& data) {
+    if (Locked || !IsActiveScroller()) return;
+    EnsureLayoutHasRebuilt();
+    UpdateBounds();
+    glm::vec2 delta = GetScrollDelta(data);
+    glm::vec2 position = _content->AnchoredPosition();
+    position += glm::vec2(delta.x * _scrollSensitivity, -delta.y * _scrollSensitivity);
+    if (_movement == MovementType::Clamped)
+        position += CalculateOffset(position - _content->AnchoredPosition());
+    SetContentAnchoredPosition(position);
+    UpdateBounds();
+}
+
+void CarouselScroller::OnLateFrame() {
+    if (firstTime) {
+        firstTime = false;
+        return;
+    }
+    platform::RectTransform* c = _content.get();
+    if (!c || c->ChildCount() == 0) return;
+    EnsureLayoutHasRebuilt();
+    UpdateBounds();
+    float dt = static_cast<float>(platform::Time::UnscaledDeltaTime());
+    // A frame without time moves nothing and says nothing about speed.
+    if (dt <= 0) return;
+    glm::vec2 offset = CalculateOffset({0, 0});
+    if (!_dragging && (!IsZero(offset) || !IsZero(_velocity))) {
+        glm::vec2 position = c->AnchoredPosition();
+        for (int axis = 0; axis < 2; ++axis) {
+            if (_movement == MovementType::Elastic && offset[axis] != 0) {
+                float speed = _velocity[axis];
+                position[axis] = platform::SmoothDamp(position[axis], position[axis] + offset[axis],
+                                                      speed, _elasticity, dt);
+                _velocity[axis] = speed;
+            } else if (_inertia.Condition) {
+                _velocity[axis] *= std::pow(_inertia.Value, dt);
+                if (std::abs(_velocity[axis]) < 1) _velocity[axis] = 0;
+                position[axis] += _velocity[axis] * dt;
+            } else {
+                _velocity[axis] = 0;
+            }
+        }
+        if (!IsZero(_velocity)) {
+            if (_movement == MovementType::Clamped) {
+                offset = CalculateOffset(position - c->AnchoredPosition());
+                position += offset;
+            }
+            SetContentAnchoredPosition(position);
+        }
+    }
+    if (_dragging && _inertia.Condition) {
+        glm::vec2 speed = (c->AnchoredPosition() - _prevPosition) / dt;
+        _velocity += std::clamp(dt * 10.0f, 0.0f, 1.0f) * (speed - _velocity);
+    }
+    glm::vec2 moved = c->AnchoredPosition() - _prevPosition;
+    if (_viewBounds != _prevViewBounds || _contentBounds.Size() != _prevContentBounds.Size() ||
+        glm::dot(moved, moved) > 0.1f) {
+        UpdateScrollbars(offset);
+        _valueChangedEvent.Invoke(normalizedPosition());
+        TrySwap();
+        UpdatePrevData();
+    }
+}
+
+bool CarouselScroller::TrySwap() {
+    platform::RectTransform* view = ViewRect();
+    platform::RectTransform* c = _content.get();
+    if (!view || !c) return false;
+    glm::vec2 s = view->Rect().Size();
+    glm::vec2 scrollRectMin(-s.x * c->AnchorMin().x, -s.y * c->AnchorMin().y);
+    glm::vec2 scrollRectMax((1 - c->AnchorMax().x) * s.x, (1 - c->AnchorMax().y) * s.y);
+    std::optional<glm::vec2> swapped = TrySwap(scrollRectMin, scrollRectMax);
+    if (!swapped) return false;
+    OnCarouselItemSwap(*swapped);
+    return true;
+}
+
+void CarouselScroller::OnCarouselItemSwap(glm::vec2 contentDelta) {
+    platform::RectTransform* c = _content.get();
+    if (!c) return;
+    c->SetAnchoredPosition(c->AnchoredPosition() + contentDelta);
+    _contentStartPosition = c->AnchoredPosition();
+    if (_dragging && _dragCursor) _pointerStartLocalCursor = *_dragCursor;
+    UpdatePrevData();
+}
+
+void CarouselScroller::UpdatePrevData() {
+    if (platform::RectTransform* c = _content.get())
+        _prevPosition = c->AnchoredPosition();
+    else
+        _prevPosition = {0, 0};
+    _prevViewBounds = _viewBounds;
+    _prevContentBounds = _contentBounds;
+}
+
+float CarouselScroller::NormalizedAlong(int axis) {
+    UpdateBounds();
+    float contentSize = _contentBounds.Size()[axis];
+    float viewSize = _viewBounds.Size()[axis];
+    float viewMin = _viewBounds.Min()[axis];
+    float contentMin = _contentBounds.Min()[axis];
+    if (contentSize <= viewSize) return viewMin > contentMin ? 1.0f : 0.0f;
+    return (viewMin - contentMin) / (contentSize - viewSize);
+}
+
+float CarouselScroller::horizontalNormalizedPosition() { return NormalizedAlong(0); }
+float CarouselScroller::verticalNormalizedPosition() { return NormalizedAlong(1); }
+
+void CarouselScroller::SetNormalizedPosition(float value, int axis) {
+    platform::RectTransform* c = _content.get();
+    if (!c) return;
+    EnsureLayoutHasRebuilt();
+    UpdateBounds();
+    float hidden = _contentBounds.Size()[axis] - _viewBounds.Size()[axis];
+    float minPosition = _viewBounds.Min()[axis] - value * hidden;
+    glm::vec3 local = c->LocalPosition();
+    float next = local[axis] + minPosition - _contentBounds.Min()[axis];
+    if (std::abs(local[axis] - next) <= 0.01f) return;
+    local[axis] = next;
+    c->SetLocalPosition(local);
+    _velocity[axis] = 0;
+    UpdateBounds();
+}
+
+void CarouselScroller::ScrollTo(platform::RectTransform& rect, std::function<void()> cb) {
+    if (!Owner().ActiveSelf()) return;
+    _scrollCallback = std::move(cb);
+    if (_scrollCoroutine) StopRoutine(_scrollCoroutine);
+    _scrollCoroutine = StartRoutine(ScrollRoutine(platform::Ref<platform::RectTransform>(&rect)));
+}
+
+platform::Routine CarouselScroller::ScrollRoutine(platform::Ref<platform::RectTransform> rect) {
+    co_yield platform::WaitForEndOfFrame{};
+    if (platform::RectTransform* r = rect.get()) {
+        ScrollContentToRect(*r);
+        // A swap moves one item; more swaps than items (plus one) would be a loop, and a swap
+        // that undoes the one before it would be another.
+        platform::RectTransform* c = _content.get();
+        int bound = (c ? c->ChildCount() : 0) + 1;
+        glm::vec2 last{0, 0};
+        bool any = false;
+        for (int i = 0; i < bound; ++i) {
+            glm::vec2 before = c ? c->AnchoredPosition() : glm::vec2(0);
+            if (!TrySwap()) break;
+            glm::vec2 delta = (c ? c->AnchoredPosition() : glm::vec2(0)) - before;
+            if (any && IsZero(delta + last)) break;
+            last = delta;
+            any = true;
+        }
+    }
+    _scrollCoroutine = platform::RoutineHandle{};
+    std::function<void()> cb = std::move(_scrollCallback);
+    _scrollCallback = nullptr;
+    if (cb) cb();
+}
+
+// --- horizontal
+
+void CarouselHorizontalScroller::OnWake() {
+    if (_looped) {
+        SharedSetUp();
+        return;
+    }
+    platform::RectTransform* c = _content.get();
+    if (!c) return;
+    c->SetPivot({0, 0.5f});
+    if (!_alignToCenter) {
+        c->SetAnchorMin({0, 0.5f});
+        c->SetAnchorMax({0, 0.5f});
+    } else if (c->Owner().GetComponent<platform::LayoutElement>()) {
+        StartRoutine(AlignToCenter());
+    }
+    c->SetAnchoredPosition({0, 0});
+}
+
+platform::Routine CarouselHorizontalScroller::AlignToCenter() {
+    co_yield platform::WaitForEndOfFrame{};
+    platform::RectTransform* c = _content.get();
+    platform::RectTransform* own = ::SceneObjectExtensions::UiRect(Owner());
+    if (!c || !own) co_return;
+    if (auto* e = c->Owner().GetComponent<platform::LayoutElement>())
+        e->SetMinWidth(own->Rect().width);
+    platform::LayoutRebuilder::ForceRebuildLayoutImmediate(*own);
+}
+
+void CarouselHorizontalScroller::Bind(platform::Scrollbar* bar) {
+    Unbind();
+    if (!bar) return;
+    platform::Ref<CarouselHorizontalScroller> self(this);
+    _barListener = bar->OnValueChanged().AddListener([self](float v) {
+        if (auto* s = self.get()) s->SetNormalizedPosition(v, 0);
+    });
+    _boundBar = platform::Ref<platform::Scrollbar>(bar);
+}
+
+void CarouselHorizontalScroller::Unbind() {
+    if (platform::Scrollbar* b = _boundBar.get()) b->OnValueChanged().RemoveListener(_barListener);
+    _boundBar.Reset();
+}
+
+void CarouselHorizontalScroller::HorizontalScrollbar(platform::Scrollbar* bar) {
+    bool bound = _boundBar.alive();
+    _horizontalScrollbar = platform::Ref<platform::Scrollbar>(bar);
+    if (bound || IsActiveAndEnabled()) Bind(bar);
+}
+
+void CarouselHorizontalScroller::OnEnabled() {
+    CarouselScroller::OnEnabled();
+    Bind(_horizontalScrollbar.get());
+    platform::CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*this);
+}
+
+void CarouselHorizontalScroller::OnDisabled() {
+    Unbind();
+    platform::CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(*this);
+    CarouselScroller::OnDisabled();
+}
+
+void CarouselHorizontalScroller::ScrollContentToRect(platform::RectTransform& rect) {
+    platform::RectTransform* c = _content.get();
+    if (!c) return;
+    glm::vec2 p = c->AnchoredPosition();
+    p.x = rect.Pivot().x * rect.SizeDelta().x - rect.AnchoredPosition().x;
+    c->SetAnchoredPosition(p);
+}
+
+glm::vec2 CarouselHorizontalScroller::GetScrollDelta(const platform::PointerEventData& data) {
+    glm::vec2 w = data.scrollDelta;
+    return {std::abs(w.y) > std::abs(w.x) ? w.y : w.x, 0};
+}
+
+void CarouselHorizontalScroller::CorrectAnchoredPosition(glm::vec2& position) {
+    if (platform::RectTransform* c = _content.get()) position.y = c->AnchoredPosition().y;
+}
+
+glm::vec2 CarouselHorizontalScroller::CalculateOffset(glm::vec2 delta) {
+    if (_movement == MovementType::Unrestricted) return {0, 0};
+    float mn = _contentBounds.Min().x + delta.x;
+    float mx = _contentBounds.Max().x + delta.x;
+    float viewMin = _viewBounds.Min().x, viewMax = _viewBounds.Max().x;
+    if (viewMin < mn) return {viewMin - mn, 0};
+    if (mx < viewMax) return {viewMax - mx, 0};
+    return {0, 0};
+}
+
+std::optional<glm::vec2> CarouselHorizontalScroller::TrySwap(glm::vec2 scrollRectMin,
+                                                             glm::vec2 scrollRectMax) {
+    platform::RectTransform* c = _content.get();
+    platform::RectTransform* view = ViewRect();
+    if (!c || !view) return std::nullopt;
+    float width = c->Rect().width;
+    if (!(width > view->Rect().width)) return std::nullopt;
+    float x = c->AnchoredPosition().x;
+    float pivot = c->Pivot().x;
+    if (scrollRectMax.x > x - _contentPadding.right + width * (1 - pivot)) {
+        if (!_swapForwardHandler) return std::nullopt;
+        auto r = _swapForwardHandler();
+        if (!r) return std::nullopt;
+        return glm::vec2(r->x, 0);
+    }
+    if (scrollRectMin.x < x + _contentPadding.left - width * pivot) {
+        if (!_swapBackwardHandler) return std::nullopt;
+        auto r = _swapBackwardHandler();
+        if (!r) return std::nullopt;
+        return glm::vec2(-r->x, 0);
+    }
+    return std::nullopt;
+}
+
+void CarouselHorizontalScroller::UpdateScrollbars(glm::vec2 offset) {
+    platform::Scrollbar* bar = _horizontalScrollbar.get();
+    if (!bar) return;
+    float content = _contentBounds.Size().x;
+    bar->SetSize(content > 0
+                     ? std::clamp((_viewBounds.Size().x - std::abs(offset.x)) / content, 0.0f, 1.0f)
+                     : 1.0f);
+    bar->SetValueWithoutNotify(horizontalNormalizedPosition());
+}
+
+// --- vertical
+
+void CarouselVerticalScroller::OnWake() {
+    if (_looped) {
+        SharedSetUp();
+        return;
+    }
+    platform::RectTransform* c = _content.get();
+    if (!c) return;
+    c->SetPivot({0.5f, 1});
+    c->SetAnchorMin({0.5f, 1});
+    c->SetAnchorMax({0.5f, 1});
+    c->SetAnchoredPosition({0, 0});
+}
+
+void CarouselVerticalScroller::Bind(platform::Scrollbar* bar) {
+    Unbind();
+    if (!bar) return;
+    platform::Ref<CarouselVerticalScroller> self(this);
+    _barListener = bar->OnValueChanged().AddListener([self](float v) {
+        if (auto* s = self.get()) s->SetNormalizedPosition(v, 1);
+    });
+    _boundBar = platform::Ref<platform::Scrollbar>(bar);
+}
+
+void CarouselVerticalScroller::Unbind() {
+    if (platform::Scrollbar* b = _boundBar.get()) b->OnValueChanged().RemoveListener(_barListener);
+    _boundBar.Reset();
+}
+
+void CarouselVerticalScroller::VerticalScrollbar(platform::Scrollbar* bar) {
+    bool bound = _boundBar.alive();
+    _verticalScrollbar = platform::Ref<platform::Scrollbar>(bar);
+    if (bound || IsActiveAndEnabled()) Bind(bar);
+}
+
+void CarouselVerticalScroller::OnEnabled() {
+    CarouselScroller::OnEnabled();
+    Bind(_verticalScrollbar.get());
+    platform::CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*this);
+}
+
+void CarouselVerticalScroller::OnDisabled() {
+    Unbind();
+    platform::CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(*this);
+    CarouselScroller::OnDisabled();
+}
+
+void CarouselVerticalScroller::ScrollContentToRect(platform::RectTransform& rect) {
+    platform::RectTransform* c = _content.get();
+    if (!c) return;
+    glm::vec2 p = c->AnchoredPosition();
+    p.y = (rect.Pivot().y - 1) * rect.SizeDelta().y - rect.AnchoredPosition().y;
+    c->SetAnchoredPosition(p);
+}
+
+glm::vec2 CarouselVerticalScroller::GetScrollDelta(const platform::PointerEventData& data) {
+    glm::vec2 w = data.scrollDelta;
+    return {0, std::abs(w.x) > std::abs(w.y) ? w.x : w.y};
+}
+
+void CarouselVerticalScroller::CorrectAnchoredPosition(glm::vec2& position) {
+    if (platform::RectTransform* c = _content.get()) position.x = c->AnchoredPosition().x;
+}
+
+glm::vec2 CarouselVerticalScroller::CalculateOffset(glm::vec2 delta) {
+    if (_movement == MovementType::Unrestricted) return {0, 0};
+    float mn = _contentBounds.Min().y + delta.y;
+    float mx = _contentBounds.Max().y + delta.y;
+    float viewMin = _viewBounds.Min().y, viewMax = _viewBounds.Max().y;
+    if (viewMax > mx) return {0, viewMax - mx};
+    if (mn > viewMin) return {0, viewMin - mn};
+    return {0, 0};
+}
+
+std::optional<glm::vec2> CarouselVerticalScroller::TrySwap(glm::vec2 scrollRectMin,
+                                                           glm::vec2 scrollRectMax) {
+    platform::RectTransform* c = _content.get();
+    platform::RectTransform* view = ViewRect();
+    if (!c || !view) return std::nullopt;
+    float height = c->Rect().height;
+    if (!(height > view->Rect().height)) return std::nullopt;
+    float y = c->AnchoredPosition().y;
+    float pivot = c->Pivot().y;
+    // The top edge is measured in by the bottom padding and the bottom edge by the top one.
+    if (scrollRectMax.y > y - _contentPadding.bottom + height * (1 - pivot)) {
+        if (!_swapBackwardHandler) return std::nullopt;
+        auto r = _swapBackwardHandler();
+        if (!r) return std::nullopt;
+        return glm::vec2(0, r->y);
+    }
+    if (scrollRectMin.y < y + _contentPadding.top - height * pivot) {
+        if (!_swapForwardHandler) return std::nullopt;
+        auto r = _swapForwardHandler();
+        if (!r) return std::nullopt;
+        return glm::vec2(0, -r->y);
+    }
+    return std::nullopt;
+}
+
+void CarouselVerticalScroller::UpdateScrollbars(glm::vec2 offset) {
+    platform::Scrollbar* bar = _verticalScrollbar.get();
+    if (!bar) return;
+    float content = _contentBounds.Size().y;
+    bar->SetSize(content > 0
+                     ? std::clamp((_viewBounds.Size().y - std::abs(offset.y)) / content, 0.0f, 1.0f)
+                     : 1.0f);
+    bar->SetValueWithoutNotify(verticalNormalizedPosition());
+}
+
+// --- chat
+
+void CarouselChatScroller::OnWake() {
+    if (_looped) {
+        CarouselVerticalScroller::OnWake();
+        return;
+    }
+    platform::RectTransform* c = _content.get();
+    if (!c) return;
+    c->SetPivot({0.5f, 0});
+    c->SetAnchorMin({0.5f, 0});
+    c->SetAnchorMax({0.5f, 0});
+    c->SetAnchoredPosition({0, 0});
+}
+
+}  // namespace Vantor::Gui::Carousels
+
+PLATFORM_ENUM(Vantor::Gui::Carousels::MovementType, "Vantor.Gui.Carousel.MovementType",
+              {Vantor::Gui::Carousels::MovementType::Unrestricted, "Unrestricted"},
+              {Vantor::Gui::Carousels::MovementType::Elastic, "Elastic"},
+              {Vantor::Gui::Carousels::MovementType::Clamped, "Clamped"})
+
+PLATFORM_RECORD(Vantor::Gui::Carousels::ConditionalFloat, "Vantor.Gui.Carousel.ConditionalFloat",
+                f) {
+    f.Field("Condition", &Vantor::Gui::Carousels::ConditionalFloat::Condition);
+    f.Field("Value", &Vantor::Gui::Carousels::ConditionalFloat::Value);
+}
+
+PLATFORM_FIELDS(Vantor::Gui::Carousels::CarouselScroller, f) {
+    using T = Vantor::Gui::Carousels::CarouselScroller;
+    f.Field("_content", &T::_content);
+    f.Field("_movement", &T::_movement);
+    f.Field("_elasticity", &T::_elasticity);
+    f.Field("_inertia", &T::_inertia);
+    f.Field("_scrollSensitivity", &T::_scrollSensitivity);
+    f.Field("_maintainTransform", &T::_maintainTransform);
+    f.Field("_looped", &T::_looped);
+    f.Field("_viewRect", &T::_viewRect);
+}
+
+PLATFORM_FIELDS(Vantor::Gui::Carousels::CarouselHorizontalScroller, f) {
+    using T = Vantor::Gui::Carousels::CarouselHorizontalScroller;
+    f.Field("_horizontalScrollbar", &T::_horizontalScrollbar);
+    f.Field("_alignToCenter", &T::_alignToCenter);
+}
+
+PLATFORM_FIELDS(Vantor::Gui::Carousels::CarouselVerticalScroller, f) {
+    f.Field("_verticalScrollbar",
+            &Vantor::Gui::Carousels::CarouselVerticalScroller::_verticalScrollbar);
+}

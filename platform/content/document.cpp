@@ -1,11 +1,13 @@
 #include "platform/content/document.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "platform/content/resources.h"
+#include "platform/log/quote.h"
 #include "platform/object/transform.h"
 
 namespace platform {
@@ -71,7 +73,7 @@ public:
         std::string name;
         if (!NameOf(j, where, name)) return nullptr;
         auto root = SceneObject::CreateTemplate(name);
-        Fill(*root, j, name);
+        Fill(*root, j, Printable(name), 1);
         return root;
     }
 
@@ -87,7 +89,7 @@ public:
         for (auto& [key, v] : doc.items())
             if (key != "type" && key != "name" && key != "fields")
                 Error("", "",
-                      "unknown key \"" + key + "\" of an asset document (type, name, fields)");
+                      "unknown key " + Quoted(key) + " of an asset document (type, name, fields)");
         if (!doc["type"].is_string()) {
             Error("", "type", "expected a class name, got " + JsonKind(doc["type"]));
             return nullptr;
@@ -96,18 +98,18 @@ public:
         std::string name = stem;
         if (doc.contains("name")) {
             if (doc["name"].is_string())
-                name = doc["name"].get<std::string>();
+                name = Printable(doc["name"].get<std::string>());
             else
                 Error("", "name", "expected a string, got " + JsonKind(doc["name"]));
         }
         const TypeInfo* type = TypeRegistry::Find(typeName);
         if (!type) {
-            Error(name, "type", "unknown asset type \"" + typeName + "\"");
+            Error(name, "type", "unknown asset type " + Quoted(typeName));
             return nullptr;
         }
         // Any engine object that is no part of an object tree can be an asset.
         if (type->IsA(Component::StaticType()) || type->IsA(SceneObject::StaticType())) {
-            Error(name, "type", "\"" + typeName + "\" is not an asset type");
+            Error(name, "type", Quoted(typeName) + " is not an asset type");
             return nullptr;
         }
         if (type->IsAbstract() || !type->HasFactory()) {
@@ -117,7 +119,9 @@ public:
             return nullptr;
         }
         auto asset = type->Create();
-        asset->SetName(name);
+        asset->SetName(doc.contains("name") && doc["name"].is_string()
+                           ? doc["name"].get<std::string>()
+                           : name);
         if (doc.contains("fields")) {
             ReadContext cx = Context(name, "", false);
             ReadObjectFields(*asset, doc["fields"], cx);
@@ -154,14 +158,15 @@ private:
             return;
         }
         const std::string id = idValue.get<std::string>();
-        if (!locals_.emplace(id, &target).second) Error(path, field, "duplicate id \"" + id + "\"");
+        if (!locals_.emplace(id, &target).second) Error(path, field, "duplicate id " + Quoted(id));
     }
 
-    void Fill(SceneObject& o, const Json& j, const std::string& path) {
+    void Fill(SceneObject& o, const Json& j, const std::string& path, int depth) {
         for (auto& [key, v] : j.items())
             if (!kObjectKeys.count(key))
-                Error(path, "",
-                      "unknown key \"" + key + "\" of an object (" + KeyList(kObjectKeys) + ")");
+                Error(
+                    path, "",
+                    "unknown key " + Quoted(key) + " of an object (" + KeyList(kObjectKeys) + ")");
         if (j.contains("id")) AddLocal(j["id"], o, path, "id");
         if (j.contains("active")) {
             if (j["active"].is_boolean())
@@ -175,7 +180,7 @@ private:
             if (!l.is_string())
                 Error(path, "layer", "expected a layer name, got " + JsonKind(l));
             else if (layer < 0)
-                Error(path, "layer", "unknown layer \"" + l.get<std::string>() + "\"");
+                Error(path, "layer", "unknown layer " + Quoted(l.get<std::string>()));
             else
                 o.SetLayer(layer);
         }
@@ -200,12 +205,19 @@ private:
                 Error(path, "children", "expected an array, got " + JsonKind(list));
                 return;
             }
+            // Loading, copying and destroying object trees recurse; a bound keeps the stack safe.
+            if (!list.empty() && depth >= Content::kMaxObjectDepth) {
+                Error(path, "children",
+                      "objects nest deeper than " + std::to_string(Content::kMaxObjectDepth) +
+                          " levels");
+                return;
+            }
             for (std::size_t i = 0; i < list.size(); ++i) {
                 std::string where = path + "/children" + IndexPart(i);
                 std::string name;
                 if (!NameOf(list[i], where, name)) continue;
                 SceneObject& child = o.CreateChild(name);
-                Fill(child, list[i], path + "/" + name);
+                Fill(child, list[i], path + "/" + Printable(name), depth + 1);
             }
         }
     }
@@ -217,9 +229,9 @@ private:
         }
         for (auto& [key, v] : t.items())
             if (!kTransformKeys.count(key))
-                Error(
-                    path, "transform",
-                    "unknown key \"" + key + "\" of a transform (" + KeyList(kTransformKeys) + ")");
+                Error(path, "transform",
+                      "unknown key " + Quoted(key) + " of a transform (" + KeyList(kTransformKeys) +
+                          ")");
         if (t.contains("type")) {
             const Json& tn = t["type"];
             const TypeInfo* type =
@@ -228,11 +240,11 @@ private:
                 Error(path, "transform.type", "expected a class name, got " + JsonKind(tn));
             else if (!type)
                 Error(path, "transform.type",
-                      "unknown transform type \"" + tn.get<std::string>() + "\"");
+                      "unknown transform type " + Quoted(tn.get<std::string>()));
             else if (!type->IsA(Transform::StaticType()) || type->IsAbstract() ||
                      !type->HasFactory())
                 Error(path, "transform.type",
-                      "\"" + tn.get<std::string>() + "\" is not a transform class");
+                      Quoted(tn.get<std::string>()) + " is not a transform class");
             else
                 o.UseTransform(*type);
         }
@@ -271,29 +283,29 @@ private:
             return;
         }
         const std::string typeName = c["type"].get<std::string>();
-        const std::string field = where + " " + typeName;
+        const std::string field = where + " " + Printable(typeName);
         for (auto& [key, v] : c.items())
             if (!kComponentKeys.count(key))
-                Error(
-                    path, field,
-                    "unknown key \"" + key + "\" of a component (" + KeyList(kComponentKeys) + ")");
+                Error(path, field,
+                      "unknown key " + Quoted(key) + " of a component (" + KeyList(kComponentKeys) +
+                          ")");
         const TypeInfo* type = TypeRegistry::Find(typeName);
         if (!type) {
-            Error(path, where, "unknown component type \"" + typeName + "\"");
+            Error(path, where, "unknown component type " + Quoted(typeName));
             return;
         }
         if (!type->IsA(Component::StaticType())) {
-            Error(path, where, "\"" + typeName + "\" is not a component type");
+            Error(path, where, Quoted(typeName) + " is not a component type");
             return;
         }
         if (type->IsA(Transform::StaticType())) {
-            Error(path, where, "\"" + typeName + "\" is a transform; it goes in \"transform\"");
+            Error(path, where, Quoted(typeName) + " is a transform; it goes in \"transform\"");
             return;
         }
         if (type->IsAbstract() || !type->HasFactory()) {
             Error(path, where,
-                  "\"" + typeName +
-                      "\" cannot be created (abstract or without a default constructor)");
+                  Quoted(typeName) +
+                      " cannot be created (abstract or without a default constructor)");
             return;
         }
         if (type->GetAttribute<DisallowMultipleComponent>() && o.GetComponent(*type)) {
@@ -357,7 +369,7 @@ LoadedDocument Content::Build(const Json& doc, const std::string& file, const As
         for (auto& [key, v] : doc.items())
             if (key != listKey)
                 b.Error("", "",
-                        "unknown key \"" + key + "\" of a " +
+                        "unknown key " + Quoted(key) + " of a " +
                             (out.kind == DocumentKind::Scene ? "scene" : "template") +
                             " document (" + listKey + ")");
         if (out.kind == DocumentKind::Scene) {
@@ -377,16 +389,104 @@ LoadedDocument Content::Build(const Json& doc, const std::string& file, const As
     return out;
 }
 
+namespace {
+
+// The DOM parser with the loader's limits: nesting depth, and numbers that a double holds only
+// as a rounded stand-in (a whole number beyond 64 bits, a value so small it reads as 0).
+class BoundedParser : public nlohmann::detail::json_sax_dom_parser<Json> {
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
+public:
+    BoundedParser(Json& root, const std::string& text) : Base(root, false), text_(text) {}
+
+    std::string problem;
+
+    bool start_object(std::size_t n) { return Deeper() && Base::start_object(n); }
+    bool end_object() {
+        --depth_;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t n) { return Deeper() && Base::start_array(n); }
+    bool end_array() {
+        --depth_;
+        return Base::end_array();
+    }
+    bool number_float(double value, const std::string& literal) {
+        const auto exponent = literal.find_first_of("eE");
+        if (literal.find_first_of(".eE") == std::string::npos)
+            return Fail("the integer " + Printable(literal) + " is out of range (beyond 64 bits)");
+        if (value == 0 && literal.find_first_of("123456789") < exponent)
+            return Fail("the number " + Printable(literal) + " is out of range");
+        return Base::number_float(value, literal);
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        std::string what = e.what();
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: <reason>"
+        if (auto end = what.find("] "); end != std::string::npos) what.erase(0, end + 2);
+        if (what.rfind("parse error", 0) == 0)
+            if (auto colon = what.find(": "); colon != std::string::npos) what.erase(0, colon + 2);
+        if (e.id == 406)
+            what = "the number " + Printable(token) + " is out of range";
+        else if (auto at = token.empty() ? std::string::npos : what.find(token);
+                 at != std::string::npos)
+            what = Printable(what.substr(0, at), 200) + Printable(token, 32) +
+                   Printable(what.substr(at + token.size()), 200);
+        else
+            what = Printable(what, 300);
+        return Fail(Where(position) + what);
+    }
+
+private:
+    bool Deeper() {
+        if (++depth_ <= Content::kMaxJsonDepth) return true;
+        return Fail("values nest deeper than " + std::to_string(Content::kMaxJsonDepth) +
+                    " levels");
+    }
+    bool Fail(std::string why) {
+        if (problem.empty()) problem = std::move(why);
+        return false;
+    }
+    std::string Where(std::size_t position) const {
+        position = std::min(position, text_.size());
+        std::size_t line = 1, lineStart = 0;
+        for (std::size_t i = 0; i < position; ++i)
+            if (text_[i] == '\n') ++line, lineStart = i + 1;
+        return "line " + std::to_string(line) + ", column " + std::to_string(position - lineStart) +
+               ": ";
+    }
+
+    const std::string& text_;
+    int depth_ = 0;
+};
+
+}  // namespace
+
+Json Content::Parse(const std::string& text, const std::string& file) {
+    Json doc;
+    BoundedParser parser(doc, text);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(text, &parser);
+    } catch (const Json::exception& e) {
+        parser.problem = Printable(e.what(), 300);
+    }
+    if (!ok || !parser.problem.empty()) {
+        // Whatever was built so far goes; it is dropped here, still within the depth bound.
+        throw ContentError(
+            {file + ": invalid JSON: " +
+             (parser.problem.empty() ? std::string("cannot be parsed") : parser.problem)});
+    }
+    return doc;
+}
+
 Json Content::ReadFile(const std::filesystem::path& path, const std::string& file) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ContentError({file + ": cannot be read"});
     std::stringstream buf;
     buf << in.rdbuf();
-    try {
-        return Json::parse(buf.str());
-    } catch (const Json::parse_error& e) {
-        throw ContentError({file + ": invalid JSON: " + e.what()});
-    }
+    if (in.bad()) throw ContentError({file + ": cannot be read"});
+    return Parse(buf.str(), file);
 }
 
 // ---------------------------------------------------------------------------------------------

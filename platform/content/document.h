@@ -16,6 +16,10 @@
 // Local ids are unique within one document and name an object, a transform or a component.
 // Loading collects every problem, each naming the file, the object path and the field, and
 // builds nothing when there is one.
+//
+// Limits: JSON values nest at most Content::kMaxJsonDepth arrays and objects deep, and objects at
+// most Content::kMaxObjectDepth levels (a root is level 1). Numbers must fit a double (and a
+// whole number 64 bits); a field takes only what its type holds.
 
 #include <filesystem>
 #include <functional>
@@ -60,11 +64,16 @@ public:
     // Loads another asset for an {"asset": path} reference; null with `problem` set when it cannot.
     using AssetLoader = std::function<Object*(const std::string& path, std::string& problem)>;
 
+    static constexpr int kMaxJsonDepth = 256;
+    static constexpr int kMaxObjectDepth = 64;
+
     // `file` names the document in messages. Throws ContentError listing every problem.
     static LoadedDocument Build(const Json& doc, const std::string& file,
                                 const AssetLoader& assets);
-    // Reads and parses a file; a syntax error is a ContentError naming `file`.
+    // Reads and parses a file; a syntax error, a number out of range or nesting beyond the limit is
+    // a ContentError naming `file`.
     static Json ReadFile(const std::filesystem::path& path, const std::string& file);
+    static Json Parse(const std::string& text, const std::string& file);
     static DocumentKind KindOf(const Json& doc);
 
     // Writing, for tools and round trips. References to objects of the written tree get local ids;

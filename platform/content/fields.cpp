@@ -46,6 +46,11 @@ std::string JsonKind(const Json& j) {
     }
 }
 
+std::string ShortDump(const Json& j) {
+    // Text built in code may hold bytes that are no UTF-8; they must not make the message throw.
+    return Printable(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
 namespace detail {
 bool ReadFloats(const Json& j, float* out, std::size_t n, ReadContext& cx) {
     if (!j.is_array() || j.size() != n) {
@@ -58,7 +63,10 @@ bool ReadFloats(const Json& j, float* out, std::size_t n, ReadContext& cx) {
             cx.Error("expected a number at " + IndexPart(i) + ", got " + JsonKind(j[i]));
             return false;
         }
-        out[i] = j[i].get<float>();
+        if (!NumberFits(j[i], out[i])) {
+            cx.Error("the number " + j[i].dump() + " at " + IndexPart(i) + " is out of range");
+            return false;
+        }
     }
     return true;
 }
@@ -136,7 +144,7 @@ void Codec<Color>::Read(const Json& j, Color& v, ReadContext& cx) {
                 return;
             }
         }
-        cx.Error("\"" + s + "\" is not a colour (#RRGGBB or #RRGGBBAA)");
+        cx.Error(Quoted(s) + " is not a colour (#RRGGBB or #RRGGBBAA)");
         return;
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
@@ -176,8 +184,8 @@ void Codec<AnimationCurve>::Read(const Json& j, AnimationCurve& v, ReadContext& 
                 auto it = std::find_if(std::begin(names), std::end(names),
                                        [&](const char* n) { return name == n; });
                 if (it == std::end(names)) {
-                    cx.Error("unknown key field \"" + name +
-                             "\" (time, value, inTangent, outTangent)");
+                    cx.Error("unknown key field " + Quoted(name) +
+                             " (time, value, inTangent, outTangent)");
                     ok = false;
                     continue;
                 }
@@ -187,7 +195,10 @@ void Codec<AnimationCurve>::Read(const Json& j, AnimationCurve& v, ReadContext& 
                     ok = false;
                     continue;
                 }
-                *slots[it - std::begin(names)] = val.get<float>();
+                if (!detail::NumberFits(val, *slots[it - std::begin(names)])) {
+                    cx.Error("the number " + val.dump() + " is out of range");
+                    ok = false;
+                }
             }
             if (!k.contains("time") || !k.contains("value")) {
                 cx.Error("a key needs \"time\" and \"value\"");
@@ -226,7 +237,7 @@ Object* ResolveReference(const Json& j, const TypeInfo& wanted, ReadContext& cx,
     }
     auto badShape = [&] {
         cx.Error("expected null, {\"ref\": \"<id>\"} or {\"asset\": \"<path>\"}, got " +
-                 (j.is_object() ? j.dump() : JsonKind(j)));
+                 (j.is_object() ? ShortDump(j) : JsonKind(j)));
     };
     if (!j.is_object() || j.size() != 1) {
         badShape();
@@ -237,25 +248,25 @@ Object* ResolveReference(const Json& j, const TypeInfo& wanted, ReadContext& cx,
     if (j.contains("ref") && j["ref"].is_string()) {
         const std::string id = j["ref"].get<std::string>();
         if (!cx.findLocal) {
-            cx.Error("a local reference (\"" + id +
-                     "\") works only inside scene and template documents");
+            cx.Error("a local reference (" + Quoted(id) +
+                     ") works only inside scene and template documents");
             return nullptr;
         }
         target = cx.findLocal(id);
         if (!target) {
-            cx.Error("reference to unknown id \"" + id + "\"");
+            cx.Error("reference to unknown id " + Quoted(id));
             return nullptr;
         }
-        what = "reference to \"" + id + "\"";
+        what = "reference to " + Quoted(id);
     } else if (j.contains("asset") && j["asset"].is_string()) {
         const std::string path = j["asset"].get<std::string>();
         std::string problem;
         target = cx.loadAsset ? cx.loadAsset(path, problem) : nullptr;
         if (!target) {
-            cx.Error(problem.empty() ? "no asset at \"" + path + "\"" : problem);
+            cx.Error(problem.empty() ? "no asset at " + Quoted(path) : problem);
             return nullptr;
         }
-        what = "asset \"" + path + "\"";
+        what = "asset " + Quoted(path);
         // A template stands for the component of the wanted class on its root.
         if (auto* root = dynamic_cast<SceneObject*>(target);
             root && wanted.IsA(Component::StaticType())) {
@@ -307,7 +318,7 @@ void ReadFieldsInto(const std::vector<std::pair<const FieldList*, void*>>& lists
                 self = it->second;
             }
         if (!found) {
-            cx.Error("unknown field \"" + key + "\" of " + typeName);
+            cx.Error("unknown field " + Quoted(key) + " of " + typeName);
             continue;
         }
         FieldScope s(cx, key);

@@ -37,6 +37,7 @@
 
 #include "platform/content/curve.h"
 #include "platform/content/dictionary.h"
+#include "platform/log/quote.h"
 #include "platform/object/object.h"
 #include "platform/types/color.h"
 #include "platform/types/type_info.h"
@@ -97,6 +98,8 @@ inline std::string IndexPart(std::size_t i) {
 
 // What kind of JSON value `j` is, for messages.
 std::string JsonKind(const Json& j);
+// A value as JSON text for messages, cut short (see Printable).
+std::string ShortDump(const Json& j);
 
 // One reflected field.
 struct FieldInfo {
@@ -175,6 +178,23 @@ template <class K, class V>
 struct IsDictionary<SerializableDictionary<K, V>> : std::true_type {};
 
 bool ReadFloats(const Json& j, float* out, std::size_t n, ReadContext& cx);
+
+// A JSON number as F; false when F cannot hold it (beyond its range, or so small that it would
+// read as 0). Any 64-bit integer is within a float's range.
+template <class F>
+bool NumberFits(const Json& j, F& out) {
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<F>::max()))
+            return false;
+        const F f = static_cast<F>(d);
+        if (d != 0 && f == 0) return false;
+        out = f;
+        return true;
+    }
+    out = j.get<F>();
+    return true;
+}
 bool ReadInts(const Json& j, int* out, std::size_t n, ReadContext& cx);
 }  // namespace detail
 
@@ -211,10 +231,10 @@ template <class F>
 requires std::is_floating_point_v<F>
 struct Codec<F> {
     static void Read(const Json& j, F& v, ReadContext& cx) {
-        if (j.is_number())
-            v = j.get<F>();
-        else
+        if (!j.is_number())
             cx.Error("expected a number, got " + JsonKind(j));
+        else if (!detail::NumberFits(j, v))
+            cx.Error("the number " + j.dump() + " is out of range");
     }
     static Json Write(const F& v, WriteContext&) { return v; }
 };
@@ -247,7 +267,7 @@ struct Codec<E> {
         }
         std::string names;
         for (auto& m : info.Members()) names += (names.empty() ? "" : ", ") + m.name;
-        cx.Error("\"" + j.get<std::string>() + "\" is not a member of " + info.FullName() + " (" +
+        cx.Error(Quoted(j.get<std::string>()) + " is not a member of " + info.FullName() + " (" +
                  names + ")");
     }
     static Json Write(const E& v, WriteContext&) { return EnumName(v); }
@@ -374,7 +394,7 @@ struct Codec<SerializableDictionary<K, V>> {
             }
             if (cx.errors && cx.errors->size() != before) continue;
             if (out.ContainsKey(key)) {
-                cx.Error("duplicate key " + e["key"].dump());
+                cx.Error("duplicate key " + ShortDump(e["key"]));
                 continue;
             }
             out.MutablePairs().emplace_back(std::move(key), std::move(value));

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/log/log.h"
+#include "platform/log/quote.h"
 
 namespace platform {
 
@@ -38,20 +39,26 @@ Entry* LoadEntry(const std::string& path, std::string& problem) {
     auto& s = S();
     if (auto it = s.cache.find(path); it != s.cache.end()) return &it->second;
     if (s.loading.count(path)) {
-        problem = "reference cycle through asset \"" + path + "\"";
+        problem = "reference cycle through asset " + Quoted(path);
         return nullptr;
     }
     if (!Resources::IsSafePath(path)) {
-        problem = "asset path \"" + path + "\" leaves the resource folder";
+        problem = "asset path " + Quoted(path) + " leaves the resource folder";
         return nullptr;
     }
     fs::path file = Resources::FileOf(path);
     std::error_code ec;
     if (path.empty() || !fs::is_regular_file(file, ec)) {
-        problem = "no asset at \"" + path + "\"";
+        problem = "no asset at " + Quoted(path);
         return nullptr;
     }
+    // Left on every way out, or a later load of the same path would see a false cycle.
     s.loading.insert(path);
+    struct Leave {
+        std::set<std::string>& loading;
+        const std::string& path;
+        ~Leave() { loading.erase(path); }
+    } leave{s.loading, path};
     Entry entry;
     const std::string ext = file.extension().string();
     try {
@@ -71,7 +78,6 @@ Entry* LoadEntry(const std::string& path, std::string& problem) {
                         entry.owner->SetName(fs::path(path).filename().stem().string());
                 }
             if (!entry.owner) throw ContentError({name + ": no loader for \"" + ext + "\" files"});
-            s.loading.erase(path);
             return &s.cache.emplace(path, std::move(entry)).first->second;
         }
         const std::string name = DisplayName(path);
@@ -86,9 +92,12 @@ Entry* LoadEntry(const std::string& path, std::string& problem) {
             entry.owner = std::move(loaded.asset);
     } catch (const ContentError& e) {
         entry.problems = e.Problems();
-        for (auto& p : entry.problems) Log::Error(p);
+    } catch (const std::exception& e) {
+        // Whatever else goes wrong with one document makes it broken, not the caller's problem.
+        entry.owner.reset();
+        entry.problems = {DisplayName(path) + ": " + Printable(e.what(), 300)};
     }
-    s.loading.erase(path);
+    for (auto& p : entry.problems) Log::Error(p);
     return &s.cache.emplace(path, std::move(entry)).first->second;
 }
 
@@ -168,7 +177,7 @@ Object* Resources::LoadForReference(const std::string& path, std::string& proble
     Entry* e = LoadEntry(path, problem);
     if (!e) return nullptr;
     if (!e->problems.empty()) {
-        problem = "asset \"" + path + "\" is broken:";
+        problem = "asset " + Quoted(path) + " is broken:";
         for (auto& p : e->problems) problem += "\n  " + p;
         return nullptr;
     }
@@ -220,6 +229,8 @@ std::vector<std::string> Resources::CheckAll(int* checked) {
                 LoadChecked(path);
         } catch (const ContentError& e) {
             for (auto& p : e.Problems()) problems.push_back(p);
+        } catch (const std::exception& e) {
+            problems.push_back(rel.generic_string() + ": " + Printable(e.what(), 300));
         }
     }
     if (checked) *checked = static_cast<int>(files.size());

@@ -31,9 +31,15 @@ void BM_EngineFrame(benchmark::State& state) {
 }
 
 // Without this g++ guesses the only implementation and inlines it behind a vptr compare; the
-// engine's calls are real virtual calls, so the comparison keeps these real too.
-__attribute__((optimize("no-devirtualize-speculatively", "no-devirtualize"))) void
-BM_PlainVirtualLoop(benchmark::State& state) {
+// engine's calls are real virtual calls, so the comparison keeps these real too (clang has no
+// such attribute and does not speculate here).
+#if defined(__clang__)
+#define QUILLET_NO_DEVIRTUALIZE
+#else
+#define QUILLET_NO_DEVIRTUALIZE \
+    __attribute__((optimize("no-devirtualize-speculatively", "no-devirtualize")))
+#endif
+QUILLET_NO_DEVIRTUALIZE void BM_PlainVirtualLoop(benchmark::State& state) {
     std::vector<std::unique_ptr<PlainBase>> objs;
     for (int i = 0; i < state.range(0); ++i) objs.push_back(std::make_unique<PlainIdle>());
     for (auto _ : state)

@@ -37,7 +37,8 @@ Container::~Container() = default;
 
 platform::Disposable Container::Register(const ContractPtr& contract) {
     if (!contract) throw std::invalid_argument("Value cannot be null. (Parameter 'contract')");
-    const std::type_index key(typeid(*contract));
+    const Contract<>& object = *contract;  // typeid of a plain reference: no call inside typeid
+    const std::type_index key(typeid(object));
     bool present = state_->contracts.count(key) > 0;
     for (auto& [k, c] : state_->contracts) present |= c == contract;
     if (present)

@@ -180,7 +180,10 @@ void Codec<AnimationCurve>::Read(const Json& j, AnimationCurve& v, ReadContext& 
         } else if (k.is_object()) {
             static const char* names[] = {"time", "value", "inTangent", "outTangent"};
             float* slots[] = {&key.time, &key.value, &key.inTangent, &key.outTangent};
-            for (auto& [name, val] : k.items()) {
+            // Named members rather than a structured binding: clang 15 cannot capture a binding.
+            for (auto item : k.items()) {
+                const std::string& name = item.key();
+                auto& val = item.value();
                 auto it = std::find_if(std::begin(names), std::end(names),
                                        [&](const char* n) { return name == n; });
                 if (it == std::end(names)) {

@@ -537,7 +537,10 @@ void Engine::RemoveAppEventHook(HookId id) {
 
 void Engine::RunAppEventHooks(AppEvent ev) {
     auto run = app_hooks_;  // a hook may add or remove hooks
-    for (auto& [id, fn] : run) {
+    // Named members rather than a structured binding: clang 15 cannot capture a binding.
+    for (auto& entry : run) {
+        const HookId id = entry.first;
+        auto& fn = entry.second;
         bool removed = true;
         for (auto& h : app_hooks_)
             if (h.first == id) removed = !h.second;

@@ -288,7 +288,7 @@ TEST_F(LoopTest, RefsAfterDestruction) {
     EXPECT_TRUE(r == nullptr);
     EXPECT_TRUE(r == same) << "identity comparison still works";
     EXPECT_EQ(r.InstanceId(), id);
-    EXPECT_THROW(r->tag, std::logic_error);
+    EXPECT_THROW((void)r->tag, std::logic_error);
     // Ids are never reused.
     auto& fresh = h.Make("b");
     EXPECT_GT(fresh.InstanceId(), id);

@@ -1,19 +1,23 @@
 #include "platform/device/preferences.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "platform/log/log.h"
+#include "platform/log/quote.h"
 #include "platform/loop/engine.h"
 
 namespace platform {
@@ -77,76 +81,265 @@ const char* NonFiniteName(float f) {
     return std::isnan(f) ? "NaN" : (f > 0 ? "Infinity" : "-Infinity");
 }
 
+// The whole file, or the reason it cannot be read.
+std::optional<std::string> ReadWhole(const fs::path& path, std::string& problem) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+// The top-level members of a JSON object as raw text, without judging them, so that one bad
+// value cannot cost the others. False when the text is no object as a whole.
+struct RawMember {
+    std::string key, value;
+};
+bool SplitObject(const std::string& t, std::vector<RawMember>& out) {
+    std::size_t i = 0;
+    auto ws = [&] {
+        while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+    };
+    // Past a string starting at i (on its opening quote).
+    auto string = [&] {
+        for (++i; i < t.size(); ++i) {
+            if (t[i] == '\\')
+                ++i;
+            else if (t[i] == '"')
+                return ++i, true;
+        }
+        return false;
+    };
+    ws();
+    if (i >= t.size() || t[i] != '{') return false;
+    ++i;
+    ws();
+    if (i < t.size() && t[i] == '}') {
+        ++i;
+        ws();
+        return i == t.size();
+    }
+    for (;;) {
+        ws();
+        if (i >= t.size() || t[i] != '"') return false;
+        std::size_t keyStart = i;
+        if (!string()) return false;
+        RawMember m;
+        m.key = t.substr(keyStart, i - keyStart);
+        ws();
+        if (i >= t.size() || t[i] != ':') return false;
+        std::size_t valueStart = ++i;
+        int depth = 0;
+        for (; i < t.size(); ++i) {
+            char c = t[i];
+            if (c == '"') {
+                if (!string()) return false;
+                --i;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0) break;
+                --depth;
+            } else if (c == ',' && depth == 0) {
+                break;
+            }
+        }
+        if (i >= t.size()) return false;
+        m.value = t.substr(valueStart, i - valueStart);
+        out.push_back(std::move(m));
+        if (t[i] == ']') return false;
+        if (t[i++] == '}') break;
+    }
+    ws();
+    return i == t.size();
+}
+
+// One stored entry: {"int": n}, {"float": x} (or "NaN", "Infinity", "-Infinity") or
+// {"string": s}. Answers none for anything else, a number beyond its type included.
+std::optional<PreferenceStore::Value> ReadEntry(const json& entry) {
+    if (!entry.is_object() || entry.size() != 1) return std::nullopt;
+    auto it = entry.begin();
+    if (it.key() == "int" && it->is_number_integer()) {
+        bool fits = it->is_number_unsigned() ? std::in_range<int>(it->get<std::uint64_t>())
+                                             : std::in_range<int>(it->get<std::int64_t>());
+        if (fits) return it->get<int>();
+    } else if (it.key() == "float" && it->is_number()) {
+        const double d = it->get<double>();
+        const float f = static_cast<float>(
+            std::clamp(d, -static_cast<double>(std::numeric_limits<float>::max()),
+                       static_cast<double>(std::numeric_limits<float>::max())));
+        if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max() &&
+            (d == 0 || f != 0))
+            return f;
+    } else if (it.key() == "float" && it->is_string()) {
+        if (auto f = NonFinite(it->get<std::string>())) return *f;
+    } else if (it.key() == "string" && it->is_string()) {
+        return it->get<std::string>();
+    }
+    return std::nullopt;
+}
+
+void CheckUtf8(const std::string& what, const std::string& text) {
+    std::size_t at = 0;
+    if (!IsValidUtf8(text, &at))
+        throw std::invalid_argument(what + " is not UTF-8 (byte " + std::to_string(at) +
+                                    "); the preference file is text");
+}
+
+void CheckKey(const std::string& key) { CheckUtf8("Preference key " + Quoted(key), key); }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // PreferenceStore
 
 PreferenceStore::PreferenceStore(fs::path file) : file_(std::move(file)) {}
-PreferenceStore::~PreferenceStore() = default;
+PreferenceStore::~PreferenceStore() {
+    if (lock_fd_ >= 0) ::close(lock_fd_);
+}
 
 void PreferenceStore::EnsureLoaded() {
     if (!loaded_) Load();
 }
 
+void PreferenceStore::LockFolder() {
+    fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Without a folder to lock, saving will fail and say why on its own.
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        no_saving_ = "the data folder " + folder.string() + " is in use by another process";
+        Log::Warning("Preferences: " + no_saving_ + "; this run's changes will not be saved");
+        return;
+    }
+    lock_fd_ = fd;
+    // Temporary files are this process's own; any left over were cut short by a crash.
+    const std::string prefix = file_.filename().string() + ".";
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > prefix.size() + 4 && name.rfind(prefix, 0) == 0 &&
+            name.compare(name.size() - 4, 4, ".tmp") == 0) {
+            std::error_code rm;
+            fs::remove(it->path(), rm);
+        }
+    }
+}
+
 void PreferenceStore::Load() {
     loaded_ = true;
     values_.clear();
+    LockFolder();
     std::error_code ec;
-    if (!fs::exists(file_, ec)) return;
-    std::string problem;
-    try {
-        std::ifstream in(file_, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot be read");
-        std::stringstream buf;
-        buf << in.rdbuf();
-        json doc = json::parse(buf.str());
-        if (!doc.is_object()) throw std::runtime_error("the top level is not an object");
-        std::map<std::string, Value> read;
-        for (auto& [key, entry] : doc.items()) {
-            if (!entry.is_object() || entry.size() != 1)
-                throw std::runtime_error("key \"" + key + "\" is not a one-member object");
-            auto it = entry.begin();
-            if (it.key() == "int" && it->is_number_integer())
-                read[key] = it->get<int>();
-            else if (it.key() == "float" && it->is_number())
-                read[key] = it->get<float>();
-            else if (it.key() == "float" && it->is_string() && NonFinite(it->get<std::string>()))
-                read[key] = *NonFinite(it->get<std::string>());
-            else if (it.key() == "string" && it->is_string())
-                read[key] = it->get<std::string>();
-            else
-                throw std::runtime_error("key \"" + key + "\" has no int, float or string value");
-        }
-        values_ = std::move(read);
+    const bool exists = fs::exists(file_, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        no_saving_ =
+            "the preference file " + file_.string() + " cannot be reached (" + ec.message() + ")";
+        Log::Error("Preferences: " + no_saving_ +
+                   "; starting with defaults, and this run's changes will not be saved");
         return;
-    } catch (const std::exception& e) {
-        problem = e.what();
     }
-    // Keep the bad file for whoever wants to look at it, and start with defaults.
+    if (!exists) return;
+    std::string problem;
+    auto text = ReadWhole(file_, problem);
+    if (!text) {
+        // Unreadable is not corrupt: the player's data may be whole behind a passing fault.
+        no_saving_ = "the preference file " + file_.string() + " cannot be read (" + problem + ")";
+        Log::Error("Preferences: " + no_saving_ +
+                   "; it is left as it is, the store starts with defaults, and this run's changes "
+                   "will not be saved");
+        return;
+    }
+    Parse(*text);
+}
+
+void PreferenceStore::Parse(const std::string& text) {
+    std::vector<RawMember> members;
+    std::error_code ec;
+    if (!SplitObject(text, members)) {
+        // Keep the bad file for whoever wants to look at it, and start with defaults.
+        const std::string problem = text.empty() ? "it is empty" : "it is no JSON object";
+        fs::path aside = AsideName(file_);
+        fs::rename(file_, aside, ec);
+        if (ec)
+            Log::Error("Preference file " + file_.string() + " is corrupt (" + problem +
+                       ") and could not be moved aside (" + ec.message() +
+                       "); starting with defaults");
+        else
+            Log::Error("Preference file " + file_.string() + " is corrupt (" + problem +
+                       "); kept as " + aside.string() + ", starting with defaults");
+        return;
+    }
+    std::vector<std::string> dropped;
+    for (auto& m : members) {
+        std::string key;
+        try {
+            key = json::parse(m.key).get<std::string>();
+        } catch (const json::exception&) {
+            dropped.push_back(Printable(m.key));
+            continue;
+        }
+        std::optional<Value> value;
+        try {
+            value = ReadEntry(json::parse(m.value));
+        } catch (const json::exception&) {
+        }
+        if (value)
+            values_[key] = std::move(*value);
+        else
+            dropped.push_back(Quoted(key));
+    }
+    if (dropped.empty()) return;
+    std::string names;
+    for (std::size_t i = 0; i < dropped.size() && i < 10; ++i)
+        names += (names.empty() ? "" : ", ") + dropped[i];
+    if (dropped.size() > 10) names += " and " + std::to_string(dropped.size() - 10) + " more";
     fs::path aside = AsideName(file_);
-    fs::rename(file_, aside, ec);
-    if (ec)
-        Log::Error("Preference file " + file_.string() + " is corrupt (" + problem +
-                   ") and could not be moved aside (" + ec.message() + "); starting with defaults");
-    else
-        Log::Error("Preference file " + file_.string() + " is corrupt (" + problem + "); kept as " +
-                   aside.string() + ", starting with defaults");
+    fs::copy_file(file_, aside, ec);
+    Log::Warning("Preference file " + file_.string() + ": dropped " +
+                 std::to_string(dropped.size()) + " value(s) that do not read well (" + names +
+                 "); the other values are kept" +
+                 (ec ? ", and the original could not be copied aside (" + ec.message() + ")"
+                     : ", the original is kept as " + aside.string()));
+    // Written again without them at the next save.
+    if (no_saving_.empty()) dirty_ = true;
 }
 
 void PreferenceStore::Changed() { dirty_ = true; }
 
 void PreferenceStore::SetInt(const std::string& key, int value) {
+    CheckKey(key);
     EnsureLoaded();
     values_[key] = value;
     Changed();
 }
 void PreferenceStore::SetFloat(const std::string& key, float value) {
+    CheckKey(key);
     EnsureLoaded();
     values_[key] = value;
     Changed();
 }
 void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    CheckKey(key);
+    CheckUtf8("The value of preference " + Quoted(key), value);
     EnsureLoaded();
     values_[key] = value;
     Changed();
@@ -192,6 +385,13 @@ void PreferenceStore::DeleteAll() {
 
 bool PreferenceStore::Save() {
     if (!dirty_) return true;
+    if (!no_saving_.empty()) {
+        save_problem_ = "not saved: " + no_saving_;
+        if (!failure_reported_)
+            Log::Error("Could not save preferences to " + file_.string() + ": " + no_saving_);
+        failure_reported_ = true;
+        return false;
+    }
     json doc = json::object();
     for (auto& [key, v] : values_) {
         if (auto* i = std::get_if<int>(&v))
@@ -203,8 +403,10 @@ bool PreferenceStore::Save() {
         else
             doc[key] = {{"string", std::get<std::string>(v)}};
     }
+    // A name of this process's own, so that no other writer can cut it short.
+    static std::atomic<unsigned> serial{0};
     fs::path tmp = file_;
-    tmp += ".tmp";
+    tmp += "." + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp";
     try {
         std::error_code ec;
         if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
@@ -215,6 +417,7 @@ bool PreferenceStore::Save() {
     } catch (const std::exception& e) {
         std::error_code ec;
         fs::remove(tmp, ec);
+        save_problem_ = e.what();
         if (!failure_reported_)
             Log::Error("Could not save preferences to " + file_.string() + ": " + e.what());
         failure_reported_ = true;
@@ -222,6 +425,7 @@ bool PreferenceStore::Save() {
     }
     dirty_ = false;
     failure_reported_ = false;
+    save_problem_.clear();
     return true;
 }
 

@@ -2,7 +2,16 @@
 // The player's persistent key-value store: ints, floats and strings by key, kept as one JSON file
 // in the user's data folder. Writes go to memory at once; the file follows at the end of any frame
 // in which something changed, on pause, on quit, and on Save(). Every save writes a temporary file
-// and renames it over the old one, so an interrupted save leaves the previous file whole.
+// of its own and renames it over the old one, so an interrupted save leaves the previous file
+// whole.
+//
+// Damage costs as little as it can: a value that does not read well (wrong type, missing tag, a
+// number beyond its type, a byte that is no UTF-8) is dropped with a warning naming its key, the
+// others are kept, and the original file is copied aside ("prefs.json.corrupt-N"); only a file
+// that does not parse as a whole is moved aside and the store starts empty. A file that exists
+// but cannot be read is left alone: the store runs on defaults and does not save in that run.
+// One process at a time saves into a data folder (an advisory lock on the folder); another one
+// reads the file but does not save.
 
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +38,8 @@ public:
 
     const std::filesystem::path& File() const { return file_; }
 
+    // Keys and string values must be UTF-8 (the file is JSON): anything else throws
+    // std::invalid_argument and keeps the old value.
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, const std::string& value);
@@ -45,6 +56,9 @@ public:
     // once per run of failures) when the file could not be written; the changes stay pending.
     bool Save();
     bool Dirty() const { return dirty_; }
+    // Why the last save failed, or why this run does not save (the file could not be read, or
+    // another process holds the data folder); empty while saving works.
+    const std::string& SaveProblem() const { return save_problem_; }
 
     // Test seam: called with the temporary file's path after it was written and before the
     // rename; throwing from it simulates a crash or a full disk in the middle of a save.
@@ -57,12 +71,18 @@ public:
 private:
     void EnsureLoaded();
     void Load();
+    void Parse(const std::string& text);
+    void LockFolder();
     void Changed();
 
     std::filesystem::path file_;
     bool loaded_ = false;
     bool dirty_ = false;
     bool failure_reported_ = false;
+    // Set when this run must not write the file; the reason.
+    std::string no_saving_;
+    std::string save_problem_;
+    int lock_fd_ = -1;
     std::map<std::string, Value> values_;
     std::function<void(const std::filesystem::path&)> before_rename_;
 };

@@ -1,6 +1,7 @@
 #include "platform/device/preferences.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -93,17 +94,17 @@ TEST_F(PreferencesTest, AnInterruptedSaveLeavesTheOldFileWhole) {
         EXPECT_EQ(h.log().Count(LogType::Error), 1u);
     }
     EXPECT_EQ(ReadFile(file), before);
-    EXPECT_FALSE(fs::exists(fs::path(file.string() + ".tmp")));
+    for (auto& entry : fs::directory_iterator(file.parent_path()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
     PreferenceStore restarted(file);
     EXPECT_EQ(restarted.GetInt("Money"), 100);
 }
 
-TEST_F(PreferencesTest, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
+TEST_F(PreferencesTest, AFileThatIsNoObjectAsAWholeIsKeptAsideAndTheStoreStartsEmpty) {
     const std::vector<std::string> bad = {
-        "{\"Level\": {\"int\": 3",            // cut short
-        "[1, 2, 3]",                          // not an object
-        "{\"Level\": 3}",                     // untyped value
-        "{\"Level\": {\"int\": \"three\"}}",  // wrong kind
+        "{\"Level\": {\"int\": 3",  // cut short
+        "[1, 2, 3]",                // not an object
+        "{\"Level\": {\"int\": 3}} trailing",
         "",
     };
     for (std::size_t i = 0; i < bad.size(); ++i) {
@@ -127,6 +128,107 @@ TEST_F(PreferencesTest, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
         EXPECT_EQ(PreferenceStore(file).GetInt("Level"), 1);
         EXPECT_EQ(h.log().Count(LogType::Error), 1u);
     }
+}
+
+TEST_F(PreferencesTest, OneBadValueCostsOnlyItselfAndTheOriginalIsKeptAside) {
+    fs::create_directories(file.parent_path());
+    const std::string original =
+        "{\"Level\": {\"int\": 3}, \"Gold\": {\"int\": \"three\"}, \"Name\": {\"string\": "
+        "\"Ann\"},\n \"Bad\": {\"string\": \"a\xFF"
+        "b\"}, \"Untagged\": 5, \"Big\": {\"int\": "
+        "4294967396},\n \"Huge\": {\"float\": 1e39}, \"Tiny\": {\"float\": 1e-50}, \"Over\": "
+        "{\"float\": 1e400},\n \"K\xFE\": {\"int\": 1}, \"Vol\": {\"float\": 0.5}, \"Low\": "
+        "{\"int\": -2147483648}, \"Odd\": {\"int\": 1x}}";
+    WriteFile(file, original);
+    {
+        PreferenceStore s(file);
+        EXPECT_EQ(s.GetInt("Level"), 3);
+        EXPECT_EQ(s.GetString("Name"), "Ann");
+        EXPECT_EQ(s.GetFloat("Vol"), 0.5f);
+        EXPECT_EQ(s.GetInt("Low"), std::numeric_limits<int>::min());
+        for (const char* gone : {"Gold", "Bad", "Untagged", "Big", "Huge", "Tiny", "Over", "Odd"})
+            EXPECT_FALSE(s.HasKey(gone)) << gone;
+        EXPECT_EQ(h.log().Count(LogType::Error), 0u);
+        ASSERT_EQ(h.log().Count(LogType::Warning), 1u);
+        const std::string warning = h.log().Texts(LogType::Warning)[0];
+        EXPECT_NE(warning.find("dropped 9 value(s)"), std::string::npos) << warning;
+        for (const char* named : {"\"Gold\"", "\"Bad\"", "\"Untagged\"", "\"Big\"", "\"Huge\"",
+                                  "\"Tiny\"", "\"Over\"", "\"K\\xFE\"", "\"Odd\""})
+            EXPECT_NE(warning.find(named), std::string::npos) << named;
+        // The original stays for whoever wants to look at it; the file is written again clean.
+        EXPECT_EQ(ReadFile(file.string() + ".corrupt-1"), original);
+        EXPECT_TRUE(s.Dirty());
+        EXPECT_TRUE(s.Save());
+    }
+    h.log().Clear();
+    PreferenceStore again(file);
+    EXPECT_EQ(again.GetInt("Level"), 3);
+    EXPECT_EQ(again.GetString("Name"), "Ann");
+    EXPECT_TRUE(h.log().Texts().empty());
+}
+
+TEST_F(PreferencesTest, AStringThatIsNoUtf8IsRefusedWhenSetAndBlocksNoLaterSave) {
+    PreferenceStore s(file);
+    s.SetString("Name", "Ann");
+    EXPECT_THROW(s.SetString("Name", "An\xC3"), std::invalid_argument);
+    EXPECT_THROW(s.SetString("Name", "\xED\xA0\x80"), std::invalid_argument);  // a surrogate
+    EXPECT_THROW(s.SetInt("Lev\xFF", 1), std::invalid_argument);
+    EXPECT_EQ(s.GetString("Name"), "Ann");
+    EXPECT_FALSE(s.HasKey("Lev\xFF"));
+    s.SetInt("Level", 2);
+    EXPECT_TRUE(s.Save());
+    s.SetString("Name", "Zo\u00eb");
+    EXPECT_TRUE(s.Save());
+    PreferenceStore restarted(file);
+    EXPECT_EQ(restarted.GetString("Name"), "Zo\u00eb");
+    EXPECT_EQ(restarted.GetInt("Level"), 2);
+    EXPECT_EQ(h.log().Count(LogType::Error), 0u);
+}
+
+TEST_F(PreferencesTest, AFileThatCannotBeReadIsLeftAloneAndThisRunDoesNotSave) {
+    // A folder where the file should be: it exists, and reading it fails.
+    fs::create_directories(file);
+    WriteFile(file / "inside", "kept");
+    {
+        PreferenceStore s(file);
+        EXPECT_EQ(s.GetInt("Level", -1), -1);
+        ASSERT_EQ(h.log().Count(LogType::Error), 1u);
+        EXPECT_TRUE(h.log().ContainsSubstring("cannot be read"));
+        s.SetInt("Level", 5);
+        EXPECT_FALSE(s.Save());
+        EXPECT_NE(s.SaveProblem().find("cannot be read"), std::string::npos) << s.SaveProblem();
+        EXPECT_TRUE(s.Dirty());
+    }
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_EQ(ReadFile(file / "inside"), "kept");
+    EXPECT_FALSE(fs::exists(file.string() + ".corrupt-1"));
+}
+
+TEST_F(PreferencesTest, OneStoreAtATimeSavesIntoADataFolder) {
+    fs::create_directories(file.parent_path());
+    // Left by a save that was cut short.
+    const fs::path stale = file.string() + ".4242-1.tmp";
+    WriteFile(stale, "{");
+    PreferenceStore first(file);
+    first.SetInt("Level", 1);
+    fs::path tmp;
+    first.SetBeforeRenameHookForTest([&](const fs::path& p) { tmp = p; });
+    ASSERT_TRUE(first.Save());
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_NE(tmp, fs::path(file.string() + ".tmp"));
+    EXPECT_NE(tmp.filename().string().find(std::to_string(::getpid())), std::string::npos);
+    {
+        PreferenceStore second(file);
+        EXPECT_EQ(second.GetInt("Level"), 1);  // it reads
+        EXPECT_TRUE(h.log().ContainsSubstring("in use by another process"));
+        second.SetInt("Level", 9);
+        EXPECT_FALSE(second.Save());
+        EXPECT_NE(second.SaveProblem().find("in use by another process"), std::string::npos);
+    }
+    EXPECT_EQ(PreferenceStore(file).GetInt("Level"), 1);
+    first.SetInt("Level", 2);
+    EXPECT_TRUE(first.Save());
+    EXPECT_TRUE(first.SaveProblem().empty());
 }
 
 TEST_F(PreferencesTest, FlushesAtTheEndOfAFrameThatChangedItAndOnPauseAndQuit) {

@@ -190,6 +190,8 @@ public:
             if (swapEnd) swapEnd();
             return std::nullopt;
         }
+        // An item of no size would be swapped forever without the content moving.
+        if (AxisLength(SizeOf(*_items.front())) <= 0) return std::nullopt;
         std::vector<ItemPtr> taken;
         for (int k = 0; k < _rowMultiplier && !_items.empty(); ++k) {
             taken.push_back(_items.front());
@@ -220,6 +222,8 @@ public:
             if (swapUpdate) swapUpdate();
             return std::nullopt;
         }
+        if (AxisLength(SizeOf(_extraItems.empty() ? *_items.back() : *_extraItems.back())) <= 0)
+            return std::nullopt;
         std::vector<ItemPtr> gathered = Gather();
         glm::vec2 size = SizeOf(*gathered.front());
         bool first = true;
@@ -282,6 +286,8 @@ protected:
         platform::UiRectF r = v.Rect().Rect();
         return _isHorizontal ? r.width : r.height;
     }
+    // A swap's shift along the scroll axis.
+    float AxisLength(glm::vec2 size) const { return (_isHorizontal ? size.x : size.y) + _spacing; }
     glm::vec2 SizeOf(Item& v) const {
         return _overrideSwapSize ? *_overrideSwapSize : v.Rect().Rect().Size();
     }

@@ -40,8 +40,7 @@ GuiEffect* RequireInstance(const char* operation) {
 template <class Fn>
 void ForChildren(platform::SceneObject& go, Fn&& fn) {
     platform::Transform& t = go.GetTransform();
-    // Index walk: an effect never re-parents, but a child count read once could go stale if a
-    // state component's destruction changed nothing else; children themselves stay.
+    // By index, reading the count each time: callers' code may change the children meanwhile.
     for (int i = 0; i < t.ChildCount(); ++i) fn(t.GetChild(i).Owner());
 }
 
@@ -73,12 +72,9 @@ void CustomWalk(platform::SceneObject& go, EffectOwner owner,
 }
 
 void ResetWalk(platform::SceneObject& go, EffectOwner owner) {
-    if (go.GetComponent<platform::Graphic>()) {
-        GuiEffectState* s = FindState(go);
-        // A graphic that never took an effect ends the walk here.
-        if (!s) return;
-        s->Reset(owner);
-    }
+    // The whole subtree is visited: a graphic that never took an effect must not keep the
+    // owner's effects below it in place for ever.
+    if (GuiEffectState* s = FindState(go)) s->Reset(owner);
     ForChildren(go, [&](platform::SceneObject& c) { ResetWalk(c, owner); });
 }
 

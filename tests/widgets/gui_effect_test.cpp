@@ -111,13 +111,13 @@ TEST_F(GuiEffectTest, DesaturateWalkSkipsMarkedSubtreesAndRichTextMeshesAndDarke
     EXPECT_FLOAT_EQ(text->Color().a, 0.5f);
 }
 
-TEST_F(GuiEffectTest, ResetStopsAtAGraphicThatNeverTookAnEffect) {
+TEST_F(GuiEffectTest, ResetReachesTheWholeSubtreeEvenPastAnUntouchedGraphic) {
     SceneObject& a = h.Make("Owner");
     Image& root = Img(Root(), "Root");
     Image& child = Img(root.Owner(), "Child");
     GuiEffect::GrayEffect(child.Owner(), a);
     GuiEffect::Reset(root.Owner(), a);
-    EXPECT_EQ(child.Color(), settings->grayColor);
+    EXPECT_EQ(child.Color(), kRed);
     // A custom material skips texts, and only the root without `recursive`.
     Image& second = Img(root.Owner(), "Second");
     GuiEffect::SetCustomMaterial(root.Owner(), a, customA);

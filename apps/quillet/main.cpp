@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -54,11 +55,22 @@ struct Window {
     }
 };
 
-// Opens the window and its GLES 3 context; null (with the reason printed) when that fails.
-std::unique_ptr<Window> OpenWindow(int width, int height) {
+// Opens the window and its GLES 3 context; null (with the reason in `why`) when that fails.
+std::unique_ptr<Window> OpenWindow(int width, int height, std::string& why) {
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    // Only the display that is named (SDL_VIDEODRIVER in the environment still wins): probing
+    // Wayland without one only prints noise.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+        why = SDL_GetError();
+        return nullptr;
+    }
+    // SDL's fallbacks draw into memory: a window nobody sees, waiting forever to be closed.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver.empty() || driver == "offscreen" || driver == "dummy") {
+        why = "the video driver \"" + driver + "\" shows nothing";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     auto w = std::make_unique<Window>();
@@ -71,12 +83,12 @@ std::unique_ptr<Window> OpenWindow(int width, int height) {
         SDL_CreateWindow("Quillet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window) {
-        std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+        why = std::string("no window: ") + SDL_GetError();
         return nullptr;
     }
     w->context = SDL_GL_CreateContext(w->window);
     if (!w->context) {
-        std::fprintf(stderr, "no GLES 3 context: %s\n", SDL_GetError());
+        why = std::string("no GLES 3 context: ") + SDL_GetError();
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window, w->context);
@@ -135,7 +147,7 @@ bool PumpEvents(SDL_Window* window) {
 
 // Feeds the script's events that are due by `now`. Answers false on a quit event.
 bool RunScript(const std::vector<ScriptEvent>& script, std::size_t& next, double now,
-               bool& tapRelease) {
+               bool& tapRelease, const std::function<void(const std::string&)>& capture) {
     auto& in = Input();
     if (tapRelease) {
         in.Up(in.pointer);
@@ -189,7 +201,7 @@ bool RunScript(const std::vector<ScriptEvent>& script, std::size_t& next, double
                 if (e.arg == "escape" || e.arg == "back") in.backPressed = true;
                 break;
             case ScriptEvent::Kind::Capture:
-                platform::ScreenCapture::CaptureScreenshot(e.arg);
+                capture(e.arg);
                 break;
             case ScriptEvent::Kind::Quit:
                 return false;
@@ -220,8 +232,13 @@ int Run(const Options& opt) {
     }
 
     std::unique_ptr<Window> window;
-    if (!opt.headless && DisplayPresent())
-        window = OpenWindow(opt.width ? opt.width : 540, opt.height ? opt.height : 960);
+    if (!opt.headless && DisplayPresent()) {
+        std::string why;
+        window = OpenWindow(opt.width ? opt.width : 540, opt.height ? opt.height : 960, why);
+        if (!window)
+            std::fprintf(stderr, "quillet: no display could be opened (%s); running headless\n",
+                         why.c_str());
+    }
     std::unique_ptr<platform::Clock> clock;
     if (window) {
         int dw = 0, dh = 0;
@@ -245,7 +262,23 @@ int Run(const Options& opt) {
     quillet::demo::BuildDemoScene(engine, render);
 
     int frames = opt.frames > 0 ? opt.frames : (window ? -1 : 120);
+    // The engine's log may be switched off by the game; what the runner was asked for and could
+    // not do is reported here, and makes the exit status non-zero.
+    std::vector<std::string> failures;
     int captures = 0;
+    platform::ScreenCapture::SetResultHandler([&](const std::string&, const std::string& error) {
+        if (error.empty())
+            ++captures;
+        else
+            failures.push_back(error);
+    });
+    auto capture = [&](const std::string& name) {
+        std::string error;
+        if (platform::ScreenCapture::ResolvePath(name, &error).empty())
+            failures.push_back(error);
+        else
+            platform::ScreenCapture::CaptureScreenshot(name);
+    };
     std::size_t nextEvent = 0;
     bool tapRelease = false;
     int swapInterval = -1;
@@ -256,14 +289,15 @@ int Run(const Options& opt) {
             if (interval != swapInterval) SDL_GL_SetSwapInterval(swapInterval = interval);
             if (!PumpEvents(window->window)) break;
         }
-        if (!RunScript(script, nextEvent, platform::Time::UnscaledTime(), tapRelease)) break;
-        bool last = frames > 0 && frame == frames;
+        // A script's quit makes this frame the last one, captured like any last frame.
+        const bool quit =
+            !RunScript(script, nextEvent, platform::Time::UnscaledTime(), tapRelease, capture);
+        bool last = quit || (frames > 0 && frame == frames);
         if (!captureDir.empty() &&
             (last || (opt.captureEvery > 0 && frame % opt.captureEvery == 0))) {
             char name[64];
             std::snprintf(name, sizeof name, "frame_%06d.png", frame);
-            if (platform::ScreenCapture::CaptureScreenshot((fs::path(captureDir) / name).string()))
-                ++captures;
+            capture((fs::path(captureDir) / name).string());
         }
         engine.Step();
         Input().EndFrame();
@@ -276,13 +310,20 @@ int Run(const Options& opt) {
             }
             frameStart = std::chrono::steady_clock::now();
         }
-        if (engine.QuitRequested()) break;
+        if (quit || engine.QuitRequested()) break;
     }
-    std::printf("quillet: ran %lld frames, %d captures%s%s\n",
-                static_cast<long long>(engine.FrameCount()), captures, captures ? " in " : "",
-                captures ? captureDir.c_str() : "");
     engine.Quit();
-    return 0;
+    platform::ScreenCapture::SetResultHandler({});
+    auto& store = platform::Preferences::Store();
+    if (store.Dirty())
+        failures.push_back("player data could not be saved to " + store.File().string() + ": " +
+                           store.SaveProblem());
+    std::printf("quillet: ran %lld frames, %d captures written%s%s\n",
+                static_cast<long long>(engine.FrameCount()), captures,
+                captures && !captureDir.empty() ? ", frames in " : "",
+                captures && !captureDir.empty() ? captureDir.c_str() : "");
+    for (auto& f : failures) std::fprintf(stderr, "quillet: %s\n", f.c_str());
+    return failures.empty() ? 0 : 1;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "runner.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/log/quote.h"
 
 namespace quillet::runner {
 
@@ -88,6 +91,22 @@ Options ParseOptions(int argc, char** argv) {
     return o;
 }
 
+namespace {
+// Digits with at most one point: no sign, exponent, hexadecimal, nan or inf.
+bool PlainDecimal(const std::string& s) {
+    bool digit = false, point = false;
+    for (char c : s) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+}  // namespace
+
 std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string& fileName) {
     std::vector<ScriptEvent> out;
     std::istringstream in(text);
@@ -96,22 +115,24 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
     double last = 0;
     while (std::getline(in, line)) {
         ++lineNo;
+        auto fail = [&](const std::string& why) {
+            return std::runtime_error("Script '" + fileName + "' line " + std::to_string(lineNo) +
+                                      ": " + why);
+        };
+        if (line.size() > kMaxLineBytes)
+            throw fail("the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
         auto hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
         std::istringstream ls(line);
         std::string timeText, action;
         if (!(ls >> timeText)) continue;
-        auto fail = [&](const std::string& why) {
-            return std::runtime_error("Script '" + fileName + "' line " + std::to_string(lineNo) +
-                                      ": " + why);
-        };
         ScriptEvent e{};
         try {
-            std::size_t used = 0;
-            e.time = std::stod(timeText, &used);
-            if (used != timeText.size() || e.time < 0) throw std::invalid_argument("");
+            if (!PlainDecimal(timeText)) throw std::invalid_argument("");
+            e.time = std::stod(timeText);
+            if (!std::isfinite(e.time)) throw std::invalid_argument("");
         } catch (const std::exception&) {
-            throw fail("'" + timeText + "' is not a time in seconds");
+            throw fail("'" + platform::Printable(timeText) + "' is not a time in seconds");
         }
         if (e.time < last) throw fail("times must not go backwards");
         last = e.time;
@@ -121,33 +142,41 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
                      : action == "move" ? ScriptEvent::Kind::Move
                      : action == "up"   ? ScriptEvent::Kind::Up
                                         : ScriptEvent::Kind::Tap;
-            if (!(ls >> e.pos.x >> e.pos.y)) throw fail(action + " needs X and Y in pixels");
+            if (!(ls >> e.pos.x >> e.pos.y) || !std::isfinite(e.pos.x) || !std::isfinite(e.pos.y))
+                throw fail(action + " needs X and Y in pixels");
         } else if (action == "key") {
             e.kind = ScriptEvent::Kind::Key;
             if (!(ls >> e.arg)) throw fail("key needs a key name");
             if (e.arg != "escape" && e.arg != "back" && e.arg != "space" && e.arg != "return")
-                throw fail("unknown key '" + e.arg + "' (escape, back, space, return)");
+                throw fail("unknown key '" + platform::Printable(e.arg) +
+                           "' (escape, back, space, return)");
         } else if (action == "capture") {
             e.kind = ScriptEvent::Kind::Capture;
             if (!(ls >> e.arg)) throw fail("capture needs a file name");
         } else if (action == "quit") {
             e.kind = ScriptEvent::Kind::Quit;
         } else {
-            throw fail("unknown action '" + action + "'");
+            throw fail("unknown action '" + platform::Printable(action) + "'");
         }
         std::string extra;
-        if (ls >> extra) throw fail("unexpected '" + extra + "'");
+        if (ls >> extra) throw fail("unexpected '" + platform::Printable(extra) + "'");
         out.push_back(e);
     }
     return out;
 }
 
 std::vector<ScriptEvent> LoadScript(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("Script '" + path + "' cannot be opened");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseScript(ss.str(), path);
+    // Read one byte past the cap, so that an endless file (a device, a pipe) stops here.
+    std::string text(kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) throw std::runtime_error("Script '" + path + "' cannot be read");
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes)
+        throw std::runtime_error("Script '" + path + "' is larger than " +
+                                 std::to_string(kMaxScriptBytes) + " bytes");
+    return ParseScript(text, path);
 }
 
 }  // namespace quillet::runner

@@ -2,6 +2,7 @@
 // The runner's own pieces: command-line options, the timed input script, and the input state the
 // window or the script feeds (the mouse is the finger, Escape the back key).
 
+#include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <optional>
@@ -33,8 +34,11 @@ struct ScriptEvent {
 };
 
 // Reads a script: one event per line, "<seconds> <action> [args]" with actions down/move/up/tap X
-// Y, key NAME (escape, back, space, return), capture FILE, quit; '#' starts a comment. Throws
-// std::runtime_error naming the file and the line on anything it does not understand.
+// Y, key NAME (escape, back, space, return), capture FILE, quit; '#' starts a comment. Seconds are
+// plain decimals ("1", "0.25"). Throws std::runtime_error naming the file and the line on anything
+// it does not understand. A script holds at most kMaxScriptBytes, a line at most kMaxLineBytes.
+inline constexpr std::size_t kMaxScriptBytes = 1 << 20;
+inline constexpr std::size_t kMaxLineBytes = 4096;
 std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string& fileName);
 std::vector<ScriptEvent> LoadScript(const std::string& path);
 

@@ -87,13 +87,25 @@ void Http::Reap(bool all) {
 
 void Http::WaitForWorkers() { Reap(true); }
 
+void Http::Complete(std::uint64_t id, const HttpResponse& r) {
+    auto it = completions_.find(id);
+    if (it == completions_.end()) return;
+    Callback done = std::move(it->second);
+    completions_.erase(it);
+    if (done) done(r);
+}
+
 void Http::Get(const std::string& url, Callback done, double timeoutSeconds) {
     Reap(false);
+    const std::uint64_t id = ++next_id_;
+    completions_.emplace(id, std::move(done));
     std::weak_ptr<int> alive = alive_;
     Engine* engine = &engine_;
-    auto deliver = [engine, alive, done](HttpResponse r) {
-        engine->Post([alive, done, r = std::move(r)] {
-            if (!alive.expired() && done) done(r);
+    // Carries only the request number and the response: safe to build and drop on a worker.
+    auto deliver = [this, engine, alive, id](HttpResponse r) {
+        engine->Post([this, alive, id, r = std::move(r)] {
+            // The service lives and dies on the main thread, where this runs.
+            if (!alive.expired()) Complete(id, r);
         });
     };
     if (!Application::IsOpenableUrl(url)) {

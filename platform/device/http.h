@@ -1,12 +1,15 @@
 #pragma once
 // HTTP GET on worker threads (libcurl). Completions come back on the main thread through
-// Engine::Post, so they run in the Timers phase of a later frame, never inside Get. Only http
+// Engine::Post, so they run in the Timers phase of a later frame, never inside Get. A completion
+// is only ever copied, called and destroyed on the main thread (workers carry a request number),
+// so it may hold what is not thread-safe. Only http
 // and https addresses are fetched; anything else completes with an error. Destroying the
 // service (with its engine) aborts running transfers and waits for their threads.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +48,8 @@ public:
 
 private:
     void Reap(bool all);
+    // On the main thread: takes the request's completion out, calls it and destroys it.
+    void Complete(std::uint64_t id, const HttpResponse& r);
 
     Engine& engine_;
     std::shared_ptr<std::atomic<bool>> abort_;
@@ -56,6 +61,9 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
     std::vector<Worker> workers_;
+    // Main thread only.
+    std::map<std::uint64_t, Callback> completions_;
+    std::uint64_t next_id_ = 0;
 };
 
 }  // namespace platform

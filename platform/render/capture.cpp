@@ -23,6 +23,7 @@ struct State {
     std::string dataFolder;
     std::vector<std::string> allowed;
     std::vector<std::string> pending;
+    ScreenCapture::ResultHandler resultHandler;
 };
 State& S() {
     static State s;
@@ -91,12 +92,24 @@ void ScreenCapture::ProcessPending() {
     auto pending = std::move(S().pending);
     S().pending.clear();
     auto* device = GraphicsDevice::Get();
+    // Copied: a handler may replace itself.
+    const ResultHandler told = S().resultHandler;
     if (!device) {
         Log::Error("Screen capture skipped: no graphics device");
+        if (told)
+            for (auto& path : pending)
+                told(path, "Screen capture '" + path + "' skipped: no graphics device");
         return;
     }
     auto px = device->ReadBackBuffer();
-    for (auto& path : pending) WritePng(path, device->Width(), device->Height(), px);
+    for (auto& path : pending) {
+        const bool written = WritePng(path, device->Width(), device->Height(), px);
+        if (told) told(path, written ? "" : "Screen capture '" + path + "' could not be written");
+    }
+}
+
+void ScreenCapture::SetResultHandler(ResultHandler handler) {
+    S().resultHandler = std::move(handler);
 }
 
 bool ScreenCapture::WritePng(const std::string& path, int width, int height,

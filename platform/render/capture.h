@@ -4,6 +4,7 @@
 // Names that climb out of those folders are refused with an error.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     static bool CaptureScreenshot(const std::string& name);
     // Writes the pending captures (the EndOfFrame hook calls this).
     static void ProcessPending();
+    // Told of every queued capture once it was written (`error` empty) or failed, so that a caller
+    // can count what reached the disk. Empty: nobody is told.
+    using ResultHandler = std::function<void(const std::string& path, const std::string& error)>;
+    static void SetResultHandler(ResultHandler handler);
     // Writes RGBA8 pixels (rows bottom-up) as a PNG; false with an error logged on failure.
     static bool WritePng(const std::string& path, int width, int height,
                          const std::vector<std::uint8_t>& rgbaBottomUp);

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,9 +151,8 @@ TEST(HttpTest, CompletionArrivesOnTheMainThreadInALaterFrame) {
     EXPECT_EQ(got[0].body, "hello");
 }
 
-TEST(HttpTest, FailuresAndRefusedSchemesReportAnError) {
-    Harness h;
-    // A port that was just free: nothing listens there.
+// A loopback port that was just free: nothing listens there.
+int FreePort() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -162,7 +162,12 @@ TEST(HttpTest, FailuresAndRefusedSchemesReportAnError) {
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     int port = ntohs(a.sin_port);
     close(fd);
+    return port;
+}
 
+TEST(HttpTest, FailuresAndRefusedSchemesReportAnError) {
+    Harness h;
+    const int port = FreePort();
     std::vector<HttpResponse> got;
     auto keep = [&](const HttpResponse& r) { got.push_back(r); };
     Http::Get()->Get("http://127.0.0.1:" + std::to_string(port) + "/", keep, 5.0);
@@ -175,6 +180,49 @@ TEST(HttpTest, FailuresAndRefusedSchemesReportAnError) {
         EXPECT_FALSE(r.IsSuccess());
         EXPECT_FALSE(r.error.empty());
     }
+}
+
+// A completion that notes the thread of every copy, move, call and destruction of itself.
+struct ThreadProbe {
+    struct Seen {
+        std::mutex m;
+        std::vector<std::thread::id> threads;
+        void Add() {
+            std::lock_guard<std::mutex> lock(m);
+            threads.push_back(std::this_thread::get_id());
+        }
+    };
+    std::shared_ptr<Seen> seen;
+    int* calls;
+    ThreadProbe(std::shared_ptr<Seen> s, int* c) : seen(std::move(s)), calls(c) {}
+    ThreadProbe(const ThreadProbe& o) : seen(o.seen), calls(o.calls) { seen->Add(); }
+    ThreadProbe(ThreadProbe&& o) noexcept : seen(o.seen), calls(o.calls) { seen->Add(); }
+    ThreadProbe& operator=(const ThreadProbe&) = delete;
+    ~ThreadProbe() { seen->Add(); }
+    void operator()(const HttpResponse&) const {
+        seen->Add();
+        ++*calls;
+    }
+};
+
+TEST(HttpTest, CompletionsAreCopiedCalledAndDestroyedOnlyOnTheMainThread) {
+    const auto main = std::this_thread::get_id();
+    auto seen = std::make_shared<ThreadProbe::Seen>();
+    int calls = 0;
+    const std::string url = "http://127.0.0.1:" + std::to_string(FreePort()) + "/";
+    {
+        Harness h;
+        Http::Get()->Get(url, ThreadProbe(seen, &calls), 5.0);
+        Http::Get()->WaitForWorkers();
+        h.Step();
+        EXPECT_EQ(calls, 1);
+        // One still waiting when the engine and its service go.
+        Http::Get()->Get(url, ThreadProbe(seen, &calls), 5.0);
+        Http::Get()->WaitForWorkers();
+    }
+    EXPECT_EQ(calls, 1);
+    ASSERT_FALSE(seen->threads.empty());
+    for (auto& t : seen->threads) EXPECT_EQ(t, main);
 }
 
 }  // namespace

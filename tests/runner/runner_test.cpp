@@ -1,0 +1,135 @@
+// The runner: its script reader, and as a process (exit status, reports, captures, display).
+#include "runner.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace quillet::runner;
+
+namespace {
+
+std::string ErrorOf(const std::string& script) {
+    try {
+        ParseScript(script, "s.txt");
+        return "";
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+}
+
+TEST(RunnerScript, OnlyFiniteDecimalTimesAndPositionsAreTaken) {
+    auto events = ParseScript("0 tap 1 2\n.5 key back\n2. capture a.png\n10.25 quit\n", "s.txt");
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[1].time, 0.5);
+    EXPECT_EQ(events[2].time, 2.0);
+    EXPECT_EQ(events[3].time, 10.25);
+    for (const char* time : {"nan", "inf", "-1", "0x10", "1e3", "1..2", "+1", ".", "NAN"}) {
+        SCOPED_TRACE(time);
+        EXPECT_EQ(ErrorOf("0 tap 1 1\n" + std::string(time) + " quit\n"),
+                  "Script 's.txt' line 2: '" + std::string(time) + "' is not a time in seconds");
+    }
+    EXPECT_EQ(ErrorOf("0 tap nan 3\n"), "Script 's.txt' line 1: tap needs X and Y in pixels");
+    EXPECT_EQ(ErrorOf("0 move 1 inf\n"), "Script 's.txt' line 1: move needs X and Y in pixels");
+}
+
+TEST(RunnerScript, ScriptsAndLinesHaveABoundedSize) {
+    EXPECT_EQ(ErrorOf("0 quit\n# " + std::string(kMaxLineBytes, 'x') + "\n"),
+              "Script 's.txt' line 2: the line is longer than 4096 bytes");
+    try {
+        LoadScript("/dev/zero");
+        ADD_FAILURE() << "an endless script was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Script '/dev/zero' is larger than 1048576 bytes");
+    }
+}
+
+// A run of the game executable, headless and in a folder of its own.
+struct RunnerProcess : ::testing::Test {
+    fs::path dir;
+    RunnerProcess() {
+        std::string tmpl = (fs::temp_directory_path() / "quillet-runner-XXXXXX").string();
+        dir = ::mkdtemp(tmpl.data());
+    }
+    ~RunnerProcess() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    struct Result {
+        int status = -1;
+        std::string out, err;
+    };
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void Write(const fs::path& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+    }
+    // `env` goes before the command ("DISPLAY=:42"); no display unless it names one. Leak checks
+    // are off as in the test preset: the system's D-Bus library keeps a buffer for good.
+    Result Run(const std::string& args, const std::string& env = "") {
+        const std::string cmd =
+            "env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
+            env + " '" QUILLET_BIN "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
+            (dir / "err").string() + "' </dev/null";
+        int rc = std::system(cmd.c_str());
+        Result r;
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        r.out = Read(dir / "out");
+        r.err = Read(dir / "err");
+        return r;
+    }
+    std::string Common() const {
+        return "--size 54x96 --data '" + (dir / "data").string() + "' --capture '" +
+               (dir / "shots").string() + "'";
+    }
+};
+
+TEST_F(RunnerProcess, EveryCaptureWrittenIsCountedAndAScriptsQuitStillCapturesTheLastFrame) {
+    Write(dir / "s.txt", "0 capture a.png\n0 capture b.png\n0.02 capture c.png\n0.05 quit\n");
+    auto r =
+        Run("--headless --frames 100 " + Common() + " --script '" + (dir / "s.txt").string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("4 captures written"), std::string::npos) << r.out;
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        EXPECT_TRUE(fs::is_regular_file(dir / "data" / name)) << name;
+    int frames = 0;
+    for (auto& e : fs::directory_iterator(dir / "shots"))
+        if (e.path().filename().string().rfind("frame_", 0) == 0) ++frames;
+    EXPECT_EQ(frames, 1);
+}
+
+TEST_F(RunnerProcess, RefusedAndFailedCapturesAreReportedAndTheExitStatusSaysSo) {
+    fs::create_directories(dir / "shots");
+    Write(dir / "shots" / "blocker", "a file where a folder would go");
+    Write(dir / "s.txt", "0 capture /etc/passwd\n0 capture " +
+                             (dir / "shots" / "blocker" / "x.png").string() + "\n");
+    auto r =
+        Run("--headless --frames 2 " + Common() + " --script '" + (dir / "s.txt").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("quillet: Screen capture '/etc/passwd' refused"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("x.png' could not be written"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("1 captures written"), std::string::npos) << r.out;
+}
+
+TEST_F(RunnerProcess, ADisplayWithNoServerBehindItRunsHeadlessAndSaysSoOnce) {
+    auto r = Run("--size 54x96 --data '" + (dir / "data").string() + "'",
+                 "-u XDG_RUNTIME_DIR DISPLAY=:4242");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("quillet: headless", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("ran 120 frames"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("running headless"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(r.err.find("XDG_RUNTIME_DIR"), std::string::npos) << r.err;
+}
+
+}  // namespace

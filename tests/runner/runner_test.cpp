@@ -77,7 +77,8 @@ struct RunnerProcess : ::testing::Test {
     // are off as in the test preset: the system's D-Bus library keeps a buffer for good.
     Result Run(const std::string& args, const std::string& env = "") {
         const std::string cmd =
-            "env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "
+            "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
             env + " '" QUILLET_BIN "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
             (dir / "err").string() + "' </dev/null";
         int rc = std::system(cmd.c_str());
@@ -122,8 +123,7 @@ TEST_F(RunnerProcess, RefusedAndFailedCapturesAreReportedAndTheExitStatusSaysSo)
 }
 
 TEST_F(RunnerProcess, ADisplayWithNoServerBehindItRunsHeadlessAndSaysSoOnce) {
-    auto r = Run("--size 54x96 --data '" + (dir / "data").string() + "'",
-                 "-u XDG_RUNTIME_DIR DISPLAY=:4242");
+    auto r = Run("--size 54x96 --data '" + (dir / "data").string() + "'", "DISPLAY=:4242");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("quillet: headless", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("ran 120 frames"), std::string::npos) << r.out;

@@ -85,3 +85,11 @@ public:
 };
 
 }  // namespace platform
+
+// In the header, so that any class may hold these kinds as authored fields.
+PLATFORM_ENUM(platform::LightShadows, "Platform.LightShadows",
+              {platform::LightShadows::None, "None"}, {platform::LightShadows::Hard, "Hard"},
+              {platform::LightShadows::Soft, "Soft"})
+PLATFORM_ENUM(platform::FogMode, "Platform.FogMode", {platform::FogMode::Linear, "Linear"},
+              {platform::FogMode::Exponential, "Exponential"},
+              {platform::FogMode::ExponentialSquared, "ExponentialSquared"})

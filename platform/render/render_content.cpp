@@ -20,12 +20,6 @@ PLATFORM_ENUM(platform::CameraClearFlags, "Platform.CameraClearFlags",
 PLATFORM_ENUM(platform::LightType, "Platform.LightType", {platform::LightType::Spot, "Spot"},
               {platform::LightType::Directional, "Directional"},
               {platform::LightType::Point, "Point"})
-PLATFORM_ENUM(platform::LightShadows, "Platform.LightShadows",
-              {platform::LightShadows::None, "None"}, {platform::LightShadows::Hard, "Hard"},
-              {platform::LightShadows::Soft, "Soft"})
-PLATFORM_ENUM(platform::FogMode, "Platform.FogMode", {platform::FogMode::Linear, "Linear"},
-              {platform::FogMode::Exponential, "Exponential"},
-              {platform::FogMode::ExponentialSquared, "ExponentialSquared"})
 PLATFORM_ENUM(platform::AmbientMode, "Platform.AmbientMode",
               {platform::AmbientMode::Skybox, "Skybox"}, {platform::AmbientMode::Flat, "Flat"})
 PLATFORM_ENUM(platform::PrimitiveType, "Platform.PrimitiveType",

@@ -1,0 +1,98 @@
+#include "app/offline_bonus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/container.h"
+#include "platform/content/fields.h"
+#include "platform/device/clocks.h"
+#include "platform/log/log.h"
+#include "platform/text/format.h"
+
+using namespace Nimbrel::Common::Modules::OfflineBonus;
+
+PLATFORM_FIELDS(OfflineBonusConfig, f) {
+    f.Field("maxWaitDays", &OfflineBonusConfig::maxWaitDays);
+    f.Field("limitMaxBonusAmount", &OfflineBonusConfig::limitMaxBonusAmount);
+    f.Field("maxBonusAmount", &OfflineBonusConfig::maxBonusAmount);
+    f.Field("secondsForGenerateBonus", &OfflineBonusConfig::secondsForGenerateBonus);
+}
+PLATFORM_FIELDS(OfflineBonusX, f) { f.Field("_config", &OfflineBonusX::_config); }
+
+namespace Nimbrel::Common::Modules::OfflineBonus {
+
+PLATFORM_REGISTER_TYPE(OfflineBonusConfig)
+PLATFORM_REGISTER_TYPE(COfflineBonusX)
+PLATFORM_REGISTER_TYPE(OfflineBonusX)
+PLATFORM_REGISTER_TYPE(OfflineBonusExample)
+
+float COfflineBonusX::GetCurrentTime() const {
+    // nearbyint rounds halves to the even neighbour in the default rounding mode.
+    return std::nearbyint(static_cast<float>(platform::Clocks::BootTimeMs()) / 1000.0f);
+}
+
+double OfflineBonusX::PassedSeconds(double lastPlayTime, double now, double maxWaitDays) {
+    if (lastPlayTime <= 0) return 0;
+    double cap = maxWaitDays * HoursInDay * SecondsInHour;
+    return std::clamp(now - lastPlayTime, 0.0, std::max(cap, 0.0));
+}
+
+double OfflineBonusX::Bonus(const OfflineBonusConfig& config, double passed, double perSecond) {
+    if (!(passed > config.secondsForGenerateBonus)) return 0;
+    double bonus = passed * perSecond;
+    if (config.limitMaxBonusAmount) bonus = std::min(bonus, double{config.maxBonusAmount});
+    return std::floor(std::max(bonus, 0.0));
+}
+
+void OfflineBonusX::OnEnabled() {
+    if (!_config) {
+        platform::Log::Error("[OfflineBonusX]: Config is not stated", this);
+        return;
+    }
+    _contract = COfflineBonusX::Get(this, "");
+    auto passed = [this](float lastPlayTime) {
+        return PassedSeconds(lastPlayTime, _contract->GetCurrentTime(), _config->maxWaitDays);
+    };
+    _contract->GenerateBonus
+        .Subscribe([this, passed](const COfflineBonusX::FloatArgs& a) {
+            auto& [last, perSecond, callback] = a;
+            // The float generator works in floats throughout.
+            float bonus = static_cast<float>(
+                Bonus(*_config, static_cast<float>(passed(last)), double{perSecond}));
+            if (callback) callback(bonus);
+        })
+        .AddTo(_lifetimeDisposables);
+    _contract->GenerateBonusDouble
+        .Subscribe([this, passed](const COfflineBonusX::DoubleArgs& a) {
+            auto& [last, perSecond, callback] = a;
+            double bonus = Bonus(*_config, passed(last), perSecond);
+            if (callback) callback(bonus);
+        })
+        .AddTo(_lifetimeDisposables);
+    Modules::All().Register(_contract).AddTo(_lifetimeDisposables);
+}
+
+void OfflineBonusX::OnDisabled() {
+    // Releases the subscriptions and the registration; a later enabling makes them again.
+    _lifetimeDisposables.Clear();
+}
+
+void OfflineBonusExample::OnEnabled() {
+    _waiting = Modules::All().ResolveAsync<COfflineBonusX>().Subscribe(
+        [this](const std::shared_ptr<COfflineBonusX>& c) { _offlineBonus = c; });
+}
+
+void OfflineBonusExample::OnDisabled() { _waiting.Dispose(); }
+
+void OfflineBonusExample::Generate() {
+    if (!_offlineBonus) {
+        platform::Log::Warning("GenerateBonus controller not initialized.", this);
+        return;
+    }
+    _offlineBonus->GenerateBonus.Execute(
+        {_offlineBonus->GetCurrentTime() - 10000.0f, 3.275f, [this](float bonus) {
+             platform::Log::Info("GENERATED BONUS: " + platform::Format("{0}", bonus), this);
+         }});
+}
+
+}  // namespace Nimbrel::Common::Modules::OfflineBonus

@@ -1,0 +1,95 @@
+#pragma once
+// The offline-bonus module: turns the time a player was away into a reward amount. Callers keep
+// the time of the last play as GetCurrentTime() gave it then.
+
+#include <functional>
+#include <memory>
+#include <tuple>
+
+#include "core/contract.h"
+#include "platform/content/document.h"
+#include "platform/object/component.h"
+#include "platform/rx/disposable.h"
+#include "platform/rx/reactive_command.h"
+
+namespace Nimbrel::Common::Modules::OfflineBonus {
+
+class OfflineBonusConfig : public platform::Asset {
+    PLATFORM_TYPE(OfflineBonusConfig, platform::Asset,
+                  "Nimbrel.Common.Modules.OfflineBonus.OfflineBonusConfig")
+public:
+    OfflineBonusConfig() = default;
+    OfflineBonusConfig(const OfflineBonusConfig&) = default;
+
+    float maxWaitDays = 3.0f;
+    bool limitMaxBonusAmount = false;
+    float maxBonusAmount = 0.0f;
+    float secondsForGenerateBonus = 300.0f;
+};
+
+class COfflineBonusX : public Contract<COfflineBonusX> {
+    PLATFORM_TYPE(COfflineBonusX, Contract<COfflineBonusX>,
+                  "Nimbrel.Common.Modules.OfflineBonus.COfflineBonusX")
+public:
+    COfflineBonusX() = default;
+
+    // (last play time in seconds, bonus per second, callback with the bonus)
+    using FloatArgs = std::tuple<float, float, std::function<void(float)>>;
+    using DoubleArgs = std::tuple<float, double, std::function<void(double)>>;
+
+    platform::ReactiveCommand<FloatArgs> GenerateBonus;
+    platform::ReactiveCommand<DoubleArgs> GenerateBonusDouble;
+
+    // Seconds since the device booted, sleep included, rounded half to even.
+    float GetCurrentTime() const;
+};
+
+class OfflineBonusX : public platform::Behaviour {
+    PLATFORM_TYPE(OfflineBonusX, platform::Behaviour,
+                  "Nimbrel.Common.Modules.OfflineBonus.OfflineBonusX")
+public:
+    static constexpr int HoursInDay = 24;
+    static constexpr int SecondsInHour = 3600;
+
+    OfflineBonusX() = default;
+    OfflineBonusX(const OfflineBonusX& o) : Behaviour(o), _config(o._config) {}
+
+    // Seconds away: 0 for no last play time, else now - lastPlay within [0, the cap].
+    static double PassedSeconds(double lastPlayTime, double now, double maxWaitDays);
+    // The bonus for `passed` seconds at `perSecond`: 0 up to the threshold, capped when asked,
+    // never negative, rounded down.
+    static double Bonus(const OfflineBonusConfig& config, double passed, double perSecond);
+
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+private:
+    friend struct platform::TypeAccess;
+    platform::Ref<OfflineBonusConfig> _config;
+    std::shared_ptr<COfflineBonusX> _contract;
+    platform::CompositeDisposable _lifetimeDisposables;
+};
+
+// Shows the module at work: a bonus at the first frame and after every return from a pause.
+class OfflineBonusExample : public platform::Behaviour {
+    PLATFORM_TYPE(OfflineBonusExample, platform::Behaviour,
+                  "Nimbrel.Common.Modules.OfflineBonus.OfflineBonusExample")
+public:
+    OfflineBonusExample() = default;
+    OfflineBonusExample(const OfflineBonusExample& o) : Behaviour(o) {}
+
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnFirstFrame() override { Generate(); }
+    void OnAppPause(bool paused) override {
+        if (!paused) Generate();
+    }
+
+private:
+    void Generate();
+
+    std::shared_ptr<COfflineBonusX> _offlineBonus;
+    platform::Disposable _waiting;
+};
+
+}  // namespace Nimbrel::Common::Modules::OfflineBonus

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "app/network_manager.h"
+#include "app/offline_bonus.h"
+#include "app/service_shells.h"
+#include "app_fixture.h"
+#include "core/container.h"
+#include "loopback_http.h"
+#include "platform/device/http.h"
+
+using namespace platform;
+using namespace Nimbrel::Common::Modules::OfflineBonus;
+using namespace Nimbrel::Common::Modules::Networking;
+using AppTests::AppFixture;
+using Nimbrel::Common::Modules::Modules;
+
+TEST(OfflineBonus, PassedSecondsAreCappedAndNeverNegative) {
+    const double day = 24 * 3600;
+    struct Case {
+        double lastPlay, now, maxDays, passed;
+    };
+    for (Case c :
+         {Case{1000, 1300, 3, 300}, Case{1000, 1000 + 10 * day, 3, 3 * day}, Case{0, 5000, 3, 0},
+          Case{-5, 5000, 3, 0}, Case{9000, 200, 3, 0},  // the device rebooted: its clock went back
+          Case{1000, 1000 + day, 0.5, day / 2}}) {
+        SCOPED_TRACE(::testing::Message() << c.lastPlay << " -> " << c.now);
+        EXPECT_DOUBLE_EQ(OfflineBonusX::PassedSeconds(c.lastPlay, c.now, c.maxDays), c.passed);
+    }
+}
+
+TEST(OfflineBonus, TheBonusStartsAfterTheThresholdAndRoundsDown) {
+    OfflineBonusConfig plain;
+    OfflineBonusConfig capped;
+    capped.limitMaxBonusAmount = true;
+    capped.maxBonusAmount = 500;
+    struct Case {
+        const OfflineBonusConfig* config;
+        double passed, perSecond, bonus;
+    };
+    for (Case c :
+         {Case{&plain, 300, 2, 0}, Case{&plain, 301, 2, 602}, Case{&plain, 301, 2.7, 812},
+          Case{&capped, 301, 2.7, 500}, Case{&capped, 400, 1, 400}, Case{&plain, 400, -1, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.passed << " x " << c.perSecond);
+        EXPECT_DOUBLE_EQ(OfflineBonusX::Bonus(*c.config, c.passed, c.perSecond), c.bonus);
+    }
+}
+
+TEST_F(AppFixture, OfflineBonusAnswersThroughItsContractUntilDisabled) {
+    Put("Configs/Bonus",
+        R"({"type": "Nimbrel.Common.Modules.OfflineBonus.OfflineBonusConfig", "fields": {}})");
+    Put("Modules/Bonus", R"({"root": {"name": "OfflineBonus", "components": [
+        {"type": "Nimbrel.Common.Modules.OfflineBonus.OfflineBonusX",
+         "fields": {"_config": {"asset": "Configs/Bonus"}}}]}})");
+    SceneObject& o = Spawn("Modules/Bonus");
+    auto contract = Modules::All().Resolve<COfflineBonusX>();
+    ASSERT_TRUE(contract);
+    float now = contract->GetCurrentTime();
+    EXPECT_EQ(now, std::nearbyint(now));
+    double gotDouble = -1;
+    float gotFloat = -1;
+    contract->GenerateBonusDouble.Execute({now - 1000.0f, 0.5, [&](double b) { gotDouble = b; }});
+    contract->GenerateBonus.Execute({now - 100.0f, 3.0f, [&](float b) { gotFloat = b; }});
+    EXPECT_DOUBLE_EQ(gotDouble, 500);
+    EXPECT_FLOAT_EQ(gotFloat, 0);
+    o.SetActive(false);
+    EXPECT_FALSE(Modules::All().Resolve<COfflineBonusX>());
+    gotDouble = -1;
+    contract->GenerateBonusDouble.Execute({now - 1000.0f, 0.5, [&](double b) { gotDouble = b; }});
+    EXPECT_EQ(gotDouble, -1);  // its subscriptions went with the enabling
+    o.SetActive(true);
+    EXPECT_TRUE(Modules::All().Resolve<COfflineBonusX>());
+}
+
+namespace {
+using Status = NetworkManager::InternetStatus;
+
+struct NetworkTest : AppFixture {
+    AppTests::LoopbackHttp server;
+    SceneObject* object = nullptr;
+    std::shared_ptr<CNetworkManager> Start(float timeout) {
+        Put("Modules/Network", R"({"root": {"name": "Network", "components": [
+            {"type": "Nimbrel.Common.Modules.Networking.NetworkManager", "fields": {
+                "_timeout": )" + std::to_string(timeout) +
+                                   R"(, "_defaultPage": ")" + server.Url() + R"("}}]}})");
+        object = &Spawn("Modules/Network");
+        return Modules::All().Resolve<CNetworkManager>();
+    }
+    // Lets the running requests finish and their completions arrive.
+    void Settle(int frames = 3) {
+        for (int i = 0; i < frames; ++i) {
+            Http::Get()->WaitForWorkers();
+            h.Step();
+        }
+    }
+};
+}  // namespace
+
+TEST_F(NetworkTest, AReachablePageReportsConnected) {
+    auto c = Start(5);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->InternetStatus.Value(), Status::None);
+    c->UpdateConnectionStatus.Execute();
+    Settle();
+    EXPECT_EQ(c->InternetStatus.Value(), Status::Connected);
+    EXPECT_EQ(server.requests.load(), 1);
+}
+
+TEST_F(NetworkTest, AnErrorStatusRetriesUntilTheTimeoutAndThenChecksAgainLater) {
+    server.status = 500;
+    auto c = Start(1);
+    c->UpdateConnectionStatus.Execute();
+    Settle(6);
+    EXPECT_EQ(c->InternetStatus.Value(), Status::None);
+    EXPECT_GE(server.requests.load(), 2);  // a new request once the failed one came back
+    Settle(60);
+    EXPECT_EQ(c->InternetStatus.Value(), Status::NotReachable);
+    // The automatic re-check after the delay finds the page again.
+    server.status = 200;
+    h.StepSeconds(10);
+    Settle(4);
+    EXPECT_EQ(c->InternetStatus.Value(), Status::Connected);
+}
+
+TEST_F(NetworkTest, ATimeoutOfZeroIsNotReachableAtOnce) {
+    auto c = Start(0);
+    c->UpdateConnectionStatus.Execute();
+    EXPECT_EQ(c->InternetStatus.Value(), Status::NotReachable);
+    EXPECT_EQ(server.requests.load(), 0);
+}
+
+TEST_F(NetworkTest, AnUnansweredRequestTimesOutAndDisablingStopsEverything) {
+    server.status = 0;
+    auto c = Start(0.5f);
+    c->UpdateConnectionStatus.Execute();
+    h.StepSeconds(0.6);
+    EXPECT_EQ(c->InternetStatus.Value(), Status::NotReachable);
+    object->SetActive(false);
+    EXPECT_FALSE(Modules::All().Resolve<CNetworkManager>());
+    server.status = 200;
+    h.StepSeconds(11);  // no re-check runs while disabled
+    EXPECT_EQ(c->InternetStatus.Value(), Status::NotReachable);
+    object->SetActive(true);
+    EXPECT_TRUE(Modules::All().Resolve<CNetworkManager>());
+}
+
+TEST_F(AppFixture, AWalletIsTheInstanceOnlyWhileItLives) {
+    using Nimbrel::Common::Modules::InAppPurchases::Wallet;
+    EXPECT_EQ(Wallet::Instance(), nullptr);
+    SceneObject& first = h.Make("First");
+    auto* a = first.AddComponent<Wallet>();
+    auto* b = h.Make("Second").AddComponent<Wallet>();
+    EXPECT_EQ(Wallet::Instance(), a);
+    Object::Destroy(&first);
+    h.Step();
+    EXPECT_EQ(Wallet::Instance(), nullptr);
+    b->Owner().SetActive(false);
+    b->Owner().SetActive(true);
+    EXPECT_EQ(Wallet::Instance(), b);
+}

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/m_sound.h"
+#include "app/network_manager.h"
+#include "app/offline_bonus.h"
 #include "app_fixture.h"
+#include "core/container.h"
 
 using namespace platform;
 using namespace Vantor::Quillet::AppManagers;
@@ -119,5 +122,8 @@ TEST(ShippedConfigs, TheManagersTemplateRegistersTheConfiguration) {
     EXPECT_NE(M::Resolve<MData>(), nullptr);
     EXPECT_NE(M::Resolve<MSound>(), nullptr);
     EXPECT_NE(M::Resolve<MVibrations>(), nullptr);
+    auto& modules = Nimbrel::Common::Modules::Modules::All();
+    EXPECT_TRUE(modules.Resolve<Nimbrel::Common::Modules::OfflineBonus::COfflineBonusX>());
+    EXPECT_TRUE(modules.Resolve<Nimbrel::Common::Modules::Networking::CNetworkManager>());
     EXPECT_TRUE(h.log().Texts(LogType::Error).empty());
 }

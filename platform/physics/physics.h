@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/types/bounds.h"
+#include "platform/types/ray.h"
 
 namespace platform {
 
@@ -20,16 +21,6 @@ class Collider;
 class Rigidbody;
 class SceneObject;
 class Transform;
-
-struct Ray {
-    glm::vec3 origin{0.0f};
-    glm::vec3 direction{0.0f, 0.0f, 1.0f};
-    Ray() = default;
-    Ray(glm::vec3 o, glm::vec3 d) : origin(o), direction(d) {}
-    glm::vec3 GetPoint(float distance) const {
-        return origin + glm::normalize(direction) * distance;
-    }
-};
 
 // Only valid until the world changes: hold the collider through a Ref if it must last longer.
 struct RaycastHit {

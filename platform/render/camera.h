@@ -8,18 +8,13 @@
 #include <memory>
 
 #include "platform/object/component.h"
+#include "platform/types/ray.h"
 
 namespace platform {
 
 class RenderTexture;
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
-
-struct Ray {
-    glm::vec3 origin{0.0f};
-    glm::vec3 direction{0, 0, 1};
-    glm::vec3 GetPoint(float d) const { return origin + direction * d; }
-};
 
 class Camera : public Behaviour {
     PLATFORM_TYPE(Camera, Behaviour, "Platform.Camera")

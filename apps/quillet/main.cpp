@@ -12,8 +12,11 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "demo.h"
+#include "game/content_check.h"
+#include "game/physics_settings.h"
 #include "platform/audio/audio_system.h"
 #include "platform/content/resources.h"
 #include "platform/device/preferences.h"
@@ -341,7 +344,20 @@ int main(int argc, char** argv) {
         int checked = 0;
         // Every problem is printed below, once.
         platform::Log::SetEnabled(false);
-        auto problems = platform::Resources::CheckAll(&checked);
+        std::vector<std::string> problems;
+        // Layer names are project data that the documents refer to.
+        try {
+            Vantor::Quillet::Scripts::PhysicsProjectSettings::ApplyShipped();
+        } catch (const std::exception& e) {
+            problems.push_back(e.what());
+        }
+        for (auto& p : platform::Resources::CheckAll(&checked)) problems.push_back(p);
+        // What the round needs of the levels, enemies and player beyond loading.
+        if (problems.empty()) {
+            auto round = Vantor::Quillet::Scripts::RoundContentCheck::CheckShipped();
+            for (auto& p : round.errors) problems.push_back(p);
+            for (auto& w : round.warnings) std::fprintf(stderr, "warning: %s\n", w.c_str());
+        }
         for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
         std::printf("checked %d documents under %s: %zu problems\n", checked,
                     platform::Resources::Root().string().c_str(), problems.size());

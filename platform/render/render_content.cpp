@@ -70,6 +70,10 @@ struct Codec<std::shared_ptr<Mesh>> {
             v.reset();
             return;
         }
+        if (j.is_object()) {
+            ReadShaped(j, v, cx);
+            return;
+        }
         PrimitiveType type{};
         long long value = 0;
         if (!j.is_string() ||
@@ -88,7 +92,71 @@ struct Codec<std::shared_ptr<Mesh>> {
         v = m;
     }
     static Json Write(const std::shared_ptr<Mesh>& v, WriteContext&) {
-        return v ? Json(v->Name()) : Json();
+        if (!v) return Json();
+        auto it = Shaped().find(v.get());
+        return it != Shaped().end() ? it->second : Json(v->Name());
+    }
+
+private:
+    // Meshes made from a primitive with blend shapes, and the JSON each was read from.
+    static std::map<const Mesh*, Json>& Shaped() {
+        static std::map<const Mesh*, Json> m;
+        return m;
+    }
+    // {"primitive": "Sphere", "blendShapes": [{"name": "Pressed", "scale": [1, 0.4, 1],
+    //  "offset": [0, 0, 0.2]}]}: each shape is one frame at weight 100 that moves every vertex v
+    // to v * scale + offset. Equal descriptions share one mesh.
+    static void ReadShaped(const Json& j, std::shared_ptr<Mesh>& v, ReadContext& cx) {
+        long long value = 0;
+        if (!j.contains("primitive") || !j["primitive"].is_string() ||
+            !EnumTraits<PrimitiveType>::Info().TryValueOf(j["primitive"].get<std::string>(),
+                                                          value)) {
+            cx.Error("expected \"primitive\" naming a primitive mesh");
+            return;
+        }
+        const Json shapes = j.value("blendShapes", Json::array());
+        if (!shapes.is_array()) {
+            cx.Error("blendShapes: expected an array");
+            return;
+        }
+        auto vec3 = [&](const Json& s, const char* key, glm::vec3 fallback, bool& ok) {
+            if (!s.contains(key)) return fallback;
+            const Json& a = s[key];
+            if (!a.is_array() || a.size() != 3 || !a[0].is_number() || !a[1].is_number() ||
+                !a[2].is_number()) {
+                cx.Error(std::string("blendShapes: ") + key + ": expected three numbers");
+                ok = false;
+                return fallback;
+            }
+            return glm::vec3(a[0].get<float>(), a[1].get<float>(), a[2].get<float>());
+        };
+        static std::map<std::string, std::shared_ptr<Mesh>> cache;
+        const std::string key = j.dump();
+        auto& m = cache[key];
+        if (m && !m->IsDestroyed()) {
+            v = m;
+            return;
+        }
+        auto mesh = Mesh::CreatePrimitive(static_cast<PrimitiveType>(value));
+        const auto& vertices = mesh->Vertices();
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            const Json& s = shapes[i];
+            bool ok = s.is_object() && s.contains("name") && s["name"].is_string();
+            if (!ok) {
+                cx.Error("blendShapes[" + std::to_string(i) + "]: expected an object with a name");
+                return;
+            }
+            glm::vec3 scale = vec3(s, "scale", glm::vec3(1.0f), ok);
+            glm::vec3 offset = vec3(s, "offset", glm::vec3(0.0f), ok);
+            if (!ok) return;
+            std::vector<glm::vec3> delta(vertices.size());
+            for (std::size_t k = 0; k < vertices.size(); ++k)
+                delta[k] = vertices[k] * scale + offset - vertices[k];
+            mesh->AddBlendShapeFrame(s["name"].get<std::string>(), 100.0f, std::move(delta));
+        }
+        Shaped()[mesh.get()] = j;
+        m = mesh;
+        v = m;
     }
 };
 

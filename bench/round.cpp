@@ -1,0 +1,113 @@
+// One frame of a round in progress: 10 live enemies walking on 3 platforms, with the round
+// systems, navigation, physics, animators, tweens and the canvas update; without the render phase
+// (no graphics device) and with it, headless at 540 x 960.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "app/m_config.h"
+#include "app/m_input.h"
+#include "core/container.h"
+#include "ecs/systems_container.h"
+#include "game/components.h"
+#include "game/cs_platform.h"
+#include "game/cs_pressing.h"
+#include "game/cs_round.h"
+#include "game/m_game.h"
+#include "game/m_world.h"
+#include "game/physics_settings.h"
+#include "gui/cgui.h"
+#include "platform/content/resources.h"
+#include "platform/render/camera.h"
+#include "platform/render/graphics_device.h"
+#include "platform/render/lighting.h"
+#include "platform/render/render_system.h"
+#include "platform/testing/harness.h"
+
+using namespace Vantor::Quillet::Scripts;
+using platform::Ref;
+using platform::SceneObject;
+
+namespace {
+
+struct Round {
+    platform::testing::Harness h;
+    std::unique_ptr<platform::RenderSystem> rs;
+    Ref<Managers::MGame> game;
+    platform::Disposable gui;
+
+    explicit Round(bool render) {
+        if (render) {
+            platform::GraphicsDevice::InitHeadless(540, 960);
+            rs = std::make_unique<platform::RenderSystem>(h.engine());
+        }
+        PhysicsProjectSettings::ApplyShipped();
+        SceneObject::Instantiate(*platform::Resources::Load<SceneObject>("Managers/AppManagers"));
+        auto& m = h.Make("Managers");
+        m.AddComponent<Vantor::Quillet::AppManagers::MInput>();
+        if (auto* t = platform::TypeRegistry::Find("Vantor.Quillet.AppManagers.MRateUs"))
+            m.AddComponent(*t);
+        auto* world = m.AddComponent<Managers::MWorld>();
+        game = Ref<Managers::MGame>(m.AddComponent<Managers::MGame>());
+        gui = Nimbrel::Common::Modules::Modules::All().Register(
+            Vantor::Gui::CGUI::Get(&h.Make("Gui"), ""));
+        auto& s = h.Make("Systems");
+        s.AddComponent<Systems::CSSpawn>();
+        s.AddComponent<Systems::CSPlatform>();
+        s.AddComponent<Systems::CSPlayerPressing>();
+        s.AddComponent<Systems::CSSphereCollision>();
+        s.AddComponent<Systems::CSCameraMovement>();
+        s.AddComponent<Systems::CSEnemyMovement>();
+        s.AddComponent<Systems::CSPlayerCollisions>();
+        s.AddComponent<Systems::CSFXEndGame>();
+        auto all = Zonder::Core::Systems::AllSystemsInitialization();
+        for (int i = 0; i < 600 && !all.IsCompleted(); ++i) h.Step();
+        auto& cam = h.Make("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.AddComponent<platform::Camera>();
+        cam.GetTransform().SetPosition({0, 4, -6});
+        cam.GetTransform().LookAt({0, 1, 4});
+        h.Make("Sun").AddComponent<platform::Light>();
+        // The last shipped level, trimmed to three platforms of 4, 3 and 3 enemies.
+        auto* tmpl = platform::Resources::Load<SceneObject>("Levels/10");
+        auto& level = SceneObject::Instantiate(*tmpl, nullptr, glm::vec3(0), glm::quat(1, 0, 0, 0));
+        auto platform = [&](int i) {
+            return level.Find("Platform" + std::to_string(i))
+                ->GetComponent<Components::CPlatform>();
+        };
+        // Spawning happens when a platform joins, a frame later: extra spawn points (repeats)
+        // and switched-off platforms take effect.
+        auto* p0 = platform(0);
+        p0->enemySpawnPoints.push_back(p0->enemySpawnPoints[0]);
+        p0->enemySpawnPoints.push_back(p0->enemySpawnPoints[1]);
+        auto* p2 = platform(2);
+        p2->enemySpawnPoints.push_back(p2->enemySpawnPoints[0]);
+        platform(3)->Owner().SetActive(false);
+        platform(4)->Owner().SetActive(false);
+        world->CurrentLevel.SetValue(
+            Ref<DataContainers::LevelData>(level.GetComponent<DataContainers::LevelData>()));
+        h.Step(5);
+        game->OnRoundStarted.Execute();
+        h.Step(30);
+    }
+};
+
+int LiveEnemies() {
+    int n = 0;
+    for (auto* e : Components::CEnemy::GetAllEntities()) (void)e, ++n;
+    return n;
+}
+
+void RoundFrame(benchmark::State& state, bool render) {
+    Round r(render);
+    for (auto _ : state) r.h.Step();
+    state.counters["enemies"] = LiveEnemies();
+}
+
+void BM_RoundFrame(benchmark::State& state) { RoundFrame(state, false); }
+void BM_RoundFrameRendered540x960(benchmark::State& state) { RoundFrame(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_RoundFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoundFrameRendered540x960)->Unit(benchmark::kMicrosecond);

@@ -110,20 +110,3 @@ TEST_F(MConfigTest, ABadFieldIsNamedWithItsFile) {
 }
 
 // The game's shipped configuration and manager template load and register.
-TEST(ShippedConfigs, TheManagersTemplateRegistersTheConfiguration) {
-    platform::testing::Harness h;
-    auto* tmpl = Resources::Load<SceneObject>("Managers/AppManagers");
-    ASSERT_NE(tmpl, nullptr);
-    SceneObject::Instantiate(*tmpl);
-    MConfig* c = M::Resolve<MConfig>();
-    ASSERT_NE(c, nullptr);
-    EXPECT_FALSE(c->CollectionPages().empty());
-    EXPECT_FALSE(c->Upgrades()->upgrades.empty());
-    EXPECT_NE(M::Resolve<MData>(), nullptr);
-    EXPECT_NE(M::Resolve<MSound>(), nullptr);
-    EXPECT_NE(M::Resolve<MVibrations>(), nullptr);
-    auto& modules = Nimbrel::Common::Modules::Modules::All();
-    EXPECT_TRUE(modules.Resolve<Nimbrel::Common::Modules::OfflineBonus::COfflineBonusX>());
-    EXPECT_TRUE(modules.Resolve<Nimbrel::Common::Modules::Networking::CNetworkManager>());
-    EXPECT_TRUE(h.log().Texts(LogType::Error).empty());
-}

@@ -112,6 +112,7 @@ TEST_F(Fixture, RegistryOrderSubclassesAndStaleHandles) {
     infos->SetLogDebug(true);
     a->SetEnabled(true);
     EXPECT_TRUE(h.log().Contains("[Infos]:\tAdded info of type #Tests.Info.Scheme#"));
+    sub.Dispose();  // it counts into this frame; the fixture's teardown still removes infos
 }
 
 TEST_F(Fixture, InfoDisabledDuringItsEnableHookNeverRegisters) {

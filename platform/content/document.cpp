@@ -30,8 +30,8 @@ ContentError::ContentError(std::vector<std::string> problems)
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"name", "id",        "active",     "layer",
-                                           "tag",  "transform", "components", "children"};
+const std::set<std::string> kObjectKeys = {"name",      "id",         "active",   "layer",   "tag",
+                                           "transform", "components", "children", "template"};
 const std::set<std::string> kTransformKeys = {"id",       "type",  "position",
                                               "rotation", "scale", "fields"};
 const std::set<std::string> kComponentKeys = {"type", "id", "enabled", "fields"};
@@ -72,7 +72,9 @@ public:
     std::unique_ptr<SceneObject> BuildRoot(const Json& j, const std::string& where) {
         std::string name;
         if (!NameOf(j, where, name)) return nullptr;
-        auto root = SceneObject::CreateTemplate(name);
+        auto root = Nested(j, Printable(name));
+        if (!root) root = SceneObject::CreateTemplate(name);
+        root->SetName(name);
         Fill(*root, j, Printable(name), 1);
         return root;
     }
@@ -151,6 +153,26 @@ private:
         return true;
     }
 
+    // {"template": path}: the object starts as a copy of that template, and the document's own
+    // keys then change or add to it. Ids inside the copy stay its own.
+    std::unique_ptr<SceneObject> Nested(const Json& j, const std::string& path) {
+        if (!j.contains("template")) return nullptr;
+        const Json& t = j["template"];
+        if (!t.is_string()) {
+            Error(path, "template", "expected a template path, got " + JsonKind(t));
+            return nullptr;
+        }
+        const std::string tp = t.get<std::string>();
+        std::string problem;
+        Object* found = assets_ ? assets_(tp, problem) : nullptr;
+        auto* tmpl = dynamic_cast<SceneObject*>(found);
+        if (!tmpl) {
+            Error(path, "template", problem.empty() ? Quoted(tp) + " is not a template" : problem);
+            return nullptr;
+        }
+        return SceneObject::CopyAsTemplate(*tmpl);
+    }
+
     void AddLocal(const Json& idValue, Object& target, const std::string& path,
                   const std::string& field) {
         if (!idValue.is_string() || idValue.get<std::string>().empty()) {
@@ -216,7 +238,10 @@ private:
                 std::string where = path + "/children" + IndexPart(i);
                 std::string name;
                 if (!NameOf(list[i], where, name)) continue;
-                SceneObject& child = o.CreateChild(name);
+                auto nested = Nested(list[i], path + "/" + Printable(name));
+                SceneObject& child =
+                    nested ? o.AddTemplateChild(std::move(nested)) : o.CreateChild(name);
+                child.SetName(name);
                 Fill(child, list[i], path + "/" + Printable(name), depth + 1);
             }
         }

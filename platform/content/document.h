@@ -5,7 +5,8 @@
 //   template  {"root": <object>}
 //   asset     {"type": "Dotted.Class", "name": "optional, else the file's stem", "fields": {...}}
 //
-//   <object>     {"name": "...", "id": "local id", "active": true, "layer": "Default",
+//   <object>     {"name": "...", "id": "local id", "template": "path of a template to start
+//                 from", "active": true, "layer": "Default",
 //                 "tag": "Untagged", "transform": <transform>, "components": [<component>...],
 //                 "children": [<object>...]}            (everything but "name" optional)
 //   <transform>  {"id": "...", "type": "Platform.Transform", "position": [x,y,z],

@@ -444,11 +444,9 @@ SceneObject& SceneObject::Instantiate(const SceneObject& original, Transform* pa
     return copy;
 }
 
-SceneObject& SceneObject::Instantiate(const SceneObject& original, Transform* parent,
-                                      bool worldPositionStays) {
+std::unique_ptr<SceneObject> SceneObject::CopyAsTemplate(const SceneObject& original) {
     CloneMap map;
     auto copy = CloneTree(original, map);
-    copy->SetName(original.Name() + "(Clone)");
     copy->Walk([&](const SceneObject& o) {
         auto remapReflected = Component::GetReferenceRemapper();
         for (auto& c : o.components_) {
@@ -457,6 +455,22 @@ SceneObject& SceneObject::Instantiate(const SceneObject& original, Transform* pa
         }
         return true;
     });
+    return copy;
+}
+
+SceneObject& SceneObject::AddTemplateChild(std::unique_ptr<SceneObject> child) {
+    if (!child || !IsTemplate() || !child->IsTemplate() || child->parent_)
+        throw std::logic_error("AddTemplateChild takes a root template into a template");
+    SceneObject& ref = *child;
+    ref.AttachTo(this, nullptr, std::move(child));
+    ref.UpdateActiveState();
+    return ref;
+}
+
+SceneObject& SceneObject::Instantiate(const SceneObject& original, Transform* parent,
+                                      bool worldPositionStays) {
+    auto copy = CopyAsTemplate(original);
+    copy->SetName(original.Name() + "(Clone)");
     SceneObject& ref = *copy;
     SceneObject* p = parent ? &parent->Owner() : nullptr;
     Scene* scene = p ? p->scene_ : &SceneForNewObjects();

@@ -41,6 +41,12 @@ public:
     // The same, keeping the template's local pose under the parent.
     static SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr,
                                     bool worldPositionStays = false);
+    // A copy of `original` and its subtree that is a template itself (references inside the tree
+    // point into the copy), for documents that nest templates.
+    static std::unique_ptr<SceneObject> CopyAsTemplate(const SceneObject& original);
+    // Puts a template tree under this template object, last among its children. Only templates
+    // take templates (std::logic_error otherwise).
+    SceneObject& AddTemplateChild(std::unique_ptr<SceneObject> child);
 
     ~SceneObject() override;
 

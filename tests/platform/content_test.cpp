@@ -280,7 +280,7 @@ TEST_F(ContentTest, MalformedDocumentsReportFileObjectAndField) {
          "bad.json: R/C: id: duplicate id \"x\""},
         {R"({"root": {"name": "R", "colour": "red"}})",
          "bad.json: R: unknown key \"colour\" of an object (active, children, components, id, "
-         "layer, name, tag, transform)"},
+         "layer, name, tag, template, transform)"},
         {R"({"root": {"name": "R", "transform": {"position": [1, 2]}}})",
          "bad.json: R: transform.position: expected an array of 3 numbers, got an array of 2"},
         {R"({"root": {"children": [{}]}})", "bad.json: root: name: an object needs a \"name\""},
@@ -426,4 +426,41 @@ TEST_F(ContentTest, ATransformClassOfItsOwnKeepsItsPoseAndFields) {
     EXPECT_EQ(Content::WriteTemplate(
                   *Content::Build(written, "w.json", &Resources::LoadForReference).roots[0]),
               written);
+}
+
+TEST_F(ContentTest, AnObjectMayStartAsACopyOfAnotherTemplate) {
+    Put("Parts/Unit", R"({"root": {"name": "Unit", "components": [
+        {"type": "Tests.Content.Kitchen", "id": "k", "fields": {"i": 5, "target": {"ref": "inner"}}}],
+        "children": [{"name": "Inner", "id": "inner"}]}})");
+    Put("Scenes/Nest", R"({"objects": [
+        {"name": "First", "template": "Parts/Unit", "transform": {"position": [1, 0, 0]}},
+        {"name": "Holder", "children": [{"name": "Second", "template": "Parts/Unit",
+            "children": [{"name": "Extra"}]}]}]})");
+    Scene& scene = Scenes::Load("Nest");
+    ASSERT_EQ(scene.Roots().size(), 2u) << ::testing::PrintToString(h.log().Texts());
+    SceneObject& first = *scene.Roots()[0];
+    EXPECT_EQ(first.Name(), "First");
+    EXPECT_EQ(first.GetTransform().LocalPosition(), glm::vec3(1, 0, 0));
+    auto* k = first.GetComponent<Kitchen>();
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->i, 5);
+    // References inside the copy point into the copy, not into the cached template.
+    EXPECT_EQ(k->target.get(), first.Find("Inner"));
+    SceneObject* second = scene.Roots()[1]->Find("Second");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->Find("Inner"), nullptr);
+    EXPECT_NE(second->Find("Extra"), nullptr);
+    EXPECT_EQ(second->GetComponent<Kitchen>()->target.get(), second->Find("Inner"));
+
+    Put("Scenes/BadNest", R"({"objects": [{"name": "A", "template": "Parts/None"},
+        {"name": "B", "template": 3}]})");
+    try {
+        Scenes::Load("BadNest");
+        ADD_FAILURE() << "a missing nested template must fail the load";
+    } catch (const ContentError& e) {
+        ASSERT_EQ(e.Problems().size(), 2u);
+        EXPECT_NE(e.Problems()[0].find("A"), std::string::npos);
+        EXPECT_NE(e.Problems()[0].find("template"), std::string::npos);
+        EXPECT_NE(e.Problems()[1].find("expected a template path"), std::string::npos);
+    }
 }

@@ -6,6 +6,7 @@
 #include "core/container.h"
 #include "ecs/entity.h"
 #include "game/app_parameters.h"
+#include "game/components.h"
 #include "game/gui_by_name.h"
 #include "game/m_world.h"
 #include "platform/async/awaitables.h"
@@ -21,8 +22,6 @@ namespace Names = GuiByName;
 PLATFORM_REGISTER_TYPE(MGame)
 
 namespace {
-
-constexpr std::string_view kRateUsClass = "Vantor.Quillet.AppManagers.MRateUs";
 
 // The component's entity is registered with its enabled types up to date, so every system that
 // filters on them has been handed the component.
@@ -44,7 +43,7 @@ bool AllJoined(const platform::SceneObject& root) {
 platform::Task<> MGame::ManagerInitialization() {
     _mWorld = co_await Managers::ResolveAsync<MWorld>();
     _data = co_await Managers::ResolveAsync<AppManagers::MData>();
-    _rateUs = co_await Vantor::Quillet::Managers::ResolveManagerByName(kRateUsClass);
+    _rateUs = co_await Managers::ResolveAsync<AppManagers::MRateUs>();
     _gui = co_await platform::FirstValue(
         Nimbrel::Common::Modules::Modules::All().ResolveAsync<Vantor::Gui::CGUI>());
     _config = co_await Managers::ResolveAsync<AppManagers::MConfig>();
@@ -75,8 +74,7 @@ void MGame::ShowLobby() {
 }
 
 void MGame::RateUsCheck() {
-    // The rate prompt's manager comes with the app managers; until it is linked there is nothing
-    // to check.
+    if (AppManagers::MRateUs* rateUs = _rateUs.get()) rateUs->RateUsCheck.Execute();
 }
 
 void MGame::CancelEnding() {
@@ -88,12 +86,24 @@ platform::Task<> MGame::LevelJoined(MWorld& world) {
     // the player and the enemies, which join on a frame after that. The round systems expect
     // all of them when the round starts.
     platform::Ref<DataContainers::LevelData> level = world.CurrentLevel.Value();
+    platform::Ref<Components::CPlatform> first;
+    if (DataContainers::LevelData* root = level.get())
+        for (auto* p : root->Owner().GetComponentsInChildren<Components::CPlatform>())
+            if (p->order == 0) first = p;
+    if (!first)
+        throw std::runtime_error(
+            platform::Format("[MGame] Level \"{0}\" has no platform of order 0",
+                             level.alive() ? level->Owner().Name() : std::string("(none)")));
     for (;;) {
-        DataContainers::LevelData* root = level.get();
-        if (!root) throw std::runtime_error("[MGame] The level was destroyed before it was ready");
-        const auto& life = Player.Value().RawLife();
-        auto* player = life ? dynamic_cast<platform::Component*>(life->ptr) : nullptr;
-        if (player && AllJoined(root->Owner()) && AllJoined(player->Owner())) co_return;
+        Components::CPlatform* platform = first.get();
+        if (!platform) throw std::runtime_error("[MGame] The level went before its round started");
+        Components::CPlayer* player = Player.Value().get();
+        bool ready = JoinedSystems(*platform) && player && AllJoined(player->Owner());
+        for (std::size_t i = 0; ready && i < platform->Enemies.Count(); ++i) {
+            Components::CEnemy* enemy = platform->Enemies[i].get();
+            ready = enemy && AllJoined(enemy->Owner());
+        }
+        if (ready) co_return;
         co_await platform::NextFrame();
     }
 }

@@ -11,6 +11,7 @@
 #include "app/configs.h"
 #include "app/m_config.h"
 #include "app/m_data.h"
+#include "app/m_rate_us.h"
 #include "app/round_flow.h"
 #include "core/managers.h"
 #include "gui/cgui.h"
@@ -82,7 +83,7 @@ private:
     platform::CompositeDisposable _roundDisposables;
     platform::Ref<MWorld> _mWorld;
     platform::Ref<AppManagers::MData> _data;
-    platform::Ref<Nimbrel::Common::ManagersCore::Manager<>> _rateUs;
+    platform::Ref<AppManagers::MRateUs> _rateUs;
     std::shared_ptr<Vantor::Gui::CGUI> _gui;
     platform::Ref<AppManagers::MConfig> _config;
     // Set while an end of round waits for its screen; OpenLobby cancels it.

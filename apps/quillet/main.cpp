@@ -1,6 +1,6 @@
 // The game executable. A window (SDL2 + OpenGL ES 3) when a display is present, else headless
-// (EGL surfaceless into an offscreen back buffer). Until the game's scenes exist it shows the
-// engine demo scene.
+// (EGL surfaceless into an offscreen back buffer). It starts the game's loading scene; --demo shows
+// the engine demo scene instead.
 #include <SDL.h>
 
 #include <chrono>
@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "demo.h"
+#include "game/app_core.h"
 #include "game/content_check.h"
 #include "game/physics_settings.h"
 #include "platform/audio/audio_system.h"
 #include "platform/content/resources.h"
+#include "platform/content/scenes.h"
 #include "platform/device/preferences.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -262,7 +264,10 @@ int Run(const Options& opt) {
     platform::AudioSystem::UseRealDevice(window != nullptr);
     platform::Engine engine(std::move(clock));
     platform::RenderSystem render(engine);
-    quillet::demo::BuildDemoScene(engine, render);
+    if (opt.demo)
+        quillet::demo::BuildDemoScene(engine, render);
+    else
+        platform::Scenes::Load(Vantor::Quillet::Scripts::AppCore::AppConsts::Loading);
 
     int frames = opt.frames > 0 ? opt.frames : (window ? -1 : 120);
     // The engine's log may be switched off by the game; what the runner was asked for and could

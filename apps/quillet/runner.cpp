@@ -31,7 +31,7 @@ InputState& Input() {
 std::string Usage() {
     return "usage: quillet [--headless] [--frames N] [--capture DIR] [--capture-every N] [--size "
            "WxH]\n"
-           "               [--data DIR] [--script FILE] [--check-content]\n";
+           "               [--data DIR] [--script FILE] [--check-content] [--demo]\n";
 }
 
 namespace {
@@ -69,6 +69,8 @@ Options ParseOptions(int argc, char** argv) {
             o.dataDir = value();
         else if (a == "--script")
             o.scriptFile = value();
+        else if (a == "--demo")
+            o.demo = true;
         else if (a == "--check-content")
             o.checkContent = true;
         else if (a == "--size") {

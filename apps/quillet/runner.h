@@ -20,6 +20,7 @@ struct Options {
     std::string dataDir;
     std::string scriptFile;
     bool checkContent = false;  // load every shipped asset, report, and exit
+    bool demo = false;          // the engine demo scene instead of the game
 };
 
 // Parses argv; throws std::invalid_argument naming the flag and the value on bad input.

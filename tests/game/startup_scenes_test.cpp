@@ -1,0 +1,59 @@
+// The shipped scenes, headless on the virtual clock: from the loading scene to the lobby.
+
+#include <gtest/gtest.h>
+
+#include "game/app_core.h"
+#include "game/app_loader.h"
+#include "game/m_world.h"
+#include "platform/content/resources.h"
+#include "platform/content/scenes.h"
+#include "round_flow_fixture.h"
+
+using namespace platform;
+using Vantor::Quillet::Scripts::AppCore::AppCore;
+using Vantor::Quillet::Scripts::AppCore::AppLoader;
+
+TEST(StartUpScenes, FromTheLoadingSceneToTheLobby) {
+    platform::testing::Harness h;
+    if (!Resources::Load("Levels/1")) GTEST_SKIP() << "no shipped level templates yet";
+    // The screens library is not linked here: its stand-ins get templates in the shipped pool.
+    auto templates = GameTests::StandInTemplates();
+    Scenes::Load("Loading");
+    auto* loader = h.engine().FindFirstObjectOfType<AppLoader>();
+    ASSERT_NE(loader, nullptr);
+    Ref<SceneObject> loaderObject(&loader->Owner());
+    auto* label = loader->Owner().GetComponentInChildren<Text>();
+    ASSERT_NE(label, nullptr);
+    h.StepSeconds(0.31);
+    EXPECT_EQ(label->GetText(), "Loading.");
+
+    bool pooled = false;
+    double initializedAt = -1;
+    std::vector<std::string> opened;
+    for (int i = 0; i < 60 * 20 && opened.size() < 2; ++i) {
+        h.Step();
+        if (!pooled)
+            if (auto* pool = TemplatePool::Find("GuiPool")) {
+                for (auto& t : templates) pool->AddTemplate(*t);
+                pooled = true;
+            }
+        if (initializedAt < 0 && AppCore::AppInitialized().Value())
+            initializedAt = Time::UnscaledTime();
+        if (auto contract = Nimbrel::Common::Modules::Modules::All().Resolve<Vantor::Gui::CGUI>())
+            if (auto* gui = contract->GuiManager.Value()) {
+                opened.clear();
+                for (auto* c : gui->GetAllControllers()) opened.push_back(c->GetType().Name());
+            }
+    }
+    ASSERT_GE(initializedAt, 0) << ::testing::PrintToString(h.log().Texts(LogType::Error));
+    EXPECT_EQ(opened, (std::vector<std::string>{"TopPanel", "LobbyScreen"}));
+    auto* world = Nimbrel::Common::ManagersCore::Managers::Resolve<
+        Vantor::Quillet::Scripts::Managers::MWorld>();
+    ASSERT_NE(world, nullptr);
+    EXPECT_TRUE(world->LevelLoaded.Value());
+    EXPECT_TRUE(world->CurrentLevel.Value().alive());
+    h.StepSeconds(1.0);
+    EXPECT_FALSE(loaderObject.alive());
+    EXPECT_TRUE(h.log().Texts(LogType::Error).empty())
+        << ::testing::PrintToString(h.log().Texts(LogType::Error));
+}

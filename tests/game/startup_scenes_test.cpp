@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/app_core.h"
 #include "game/app_loader.h"
 #include "game/m_world.h"
@@ -46,7 +48,13 @@ TEST(StartUpScenes, FromTheLoadingSceneToTheLobby) {
             }
     }
     ASSERT_GE(initializedAt, 0) << ::testing::PrintToString(h.log().Texts(LogType::Error));
-    EXPECT_EQ(opened, (std::vector<std::string>{"TopPanel", "LobbyScreen"}));
+    // Both open; the history (newest first) shows the top panel was opened before the lobby.
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, (std::vector<std::string>{"LobbyScreen", "TopPanel"}));
+    auto contract = Nimbrel::Common::Modules::Modules::All().Resolve<Vantor::Gui::CGUI>();
+    ASSERT_TRUE(contract->GuiManager.Value()->OpenedGui().has_value());
+    EXPECT_EQ(*contract->GuiManager.Value()->OpenedGui(),
+              (std::vector<std::string>{"LobbyScreen", "TopPanel"}));
     auto* world = Nimbrel::Common::ManagersCore::Managers::Resolve<
         Vantor::Quillet::Scripts::Managers::MWorld>();
     ASSERT_NE(world, nullptr);

@@ -23,8 +23,8 @@ class StandIn : public Vantor::Gui::GuiController {
 public:
     void OnWake() override {
         GuiController::OnWake();
-        m_CanvasGroup =
-            platform::Ref<platform::CanvasGroup>(Owner().GetComponent<platform::CanvasGroup>());
+        m_CanvasGroup = platform::Ref<platform::CanvasGroup>(
+            this->Owner().template GetComponent<platform::CanvasGroup>());
     }
 };
 

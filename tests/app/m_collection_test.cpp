@@ -7,6 +7,7 @@
 #include "app_fixture.h"
 #include "fake_gui.h"
 #include "platform/random/random.h"
+#include "platform/rx/disposable.h"
 
 using namespace platform;
 using namespace Vantor::Quillet::AppManagers;
@@ -121,7 +122,8 @@ TEST_F(MCollectionTest, APurchaseWithoutMoneyOrLockedSkinsChangesNothing) {
     WritePages({{{1, 1}, {100}}});
     MCollection* c = Start();
     int bought = 0;
-    c->OnItemBought.Subscribe([&](const MCollection::ItemPtr&) { ++bought; }).AddTo(*managers);
+    platform::CompositeDisposable subs;  // goes before `bought` does
+    c->OnItemBought.Subscribe([&](const MCollection::ItemPtr&) { ++bought; }).AddTo(subs);
     Data().Money = 99;
     c->BuyRandomSkinItem.Execute(0);
     EXPECT_EQ(Data().Money.Value(), 99);
@@ -171,7 +173,8 @@ TEST_F(MCollectionTest, ABoughtSkinIsKeptWhenTheGameEndsBeforeTheReveal) {
     MCollection* c = Start();
     Data().Money = 150;
     MCollection::ItemPtr bought;
-    c->OnItemBought.Subscribe([&](const MCollection::ItemPtr& i) { bought = i; }).AddTo(*managers);
+    platform::CompositeDisposable subs;  // goes before `bought` does
+    c->OnItemBought.Subscribe([&](const MCollection::ItemPtr& i) { bought = i; }).AddTo(subs);
     c->BuyRandomSkinItem.Execute(0);
     ASSERT_TRUE(bought);
     const int id = bought->Id();

@@ -10,16 +10,6 @@ using namespace Vantor::Quillet::Configs;
 using Vantor::Quillet::AppManagers::MSound;
 using Vantor::Quillet::AppManagers::MVibrations;
 
-PLATFORM_ENUM(SoundTypes, "Vantor.Quillet.Configs.SoundTypes",
-              {SoundTypes::UIButtonClick, "UIButtonClick"},
-              {SoundTypes::LevelCompleted, "LevelCompleted"},
-              {SoundTypes::LevelFailed, "LevelFailed"}, {SoundTypes::Collision, "Collision"})
-PLATFORM_ENUM(MusicTypes, "Vantor.Quillet.Configs.MusicTypes",
-              {MusicTypes::DefaultMusic, "DefaultMusic"})
-PLATFORM_ENUM(VibrationsTypes, "Vantor.Quillet.Configs.VibrationsTypes",
-              {VibrationsTypes::UIButtonClick, "UIButtonClick"},
-              {VibrationsTypes::RoundWin, "RoundWin"}, {VibrationsTypes::RoundLose, "RoundLose"})
-
 PLATFORM_RECORD(AudioClipParameters, "Vantor.Quillet.Configs.AudioClipParameters", f) {
     f.Field("clip", &AudioClipParameters::clip);
     f.Field("volume", &AudioClipParameters::volume);

@@ -49,3 +49,16 @@ public:
 };
 
 }  // namespace Vantor::Quillet::Configs
+
+// Beside the enums, so that any class with a field of them (a button's click sound) can be read.
+PLATFORM_ENUM(Vantor::Quillet::Configs::SoundTypes, "Vantor.Quillet.Configs.SoundTypes",
+              {Vantor::Quillet::Configs::SoundTypes::UIButtonClick, "UIButtonClick"},
+              {Vantor::Quillet::Configs::SoundTypes::LevelCompleted, "LevelCompleted"},
+              {Vantor::Quillet::Configs::SoundTypes::LevelFailed, "LevelFailed"},
+              {Vantor::Quillet::Configs::SoundTypes::Collision, "Collision"})
+PLATFORM_ENUM(Vantor::Quillet::Configs::MusicTypes, "Vantor.Quillet.Configs.MusicTypes",
+              {Vantor::Quillet::Configs::MusicTypes::DefaultMusic, "DefaultMusic"})
+PLATFORM_ENUM(Vantor::Quillet::Configs::VibrationsTypes, "Vantor.Quillet.Configs.VibrationsTypes",
+              {Vantor::Quillet::Configs::VibrationsTypes::UIButtonClick, "UIButtonClick"},
+              {Vantor::Quillet::Configs::VibrationsTypes::RoundWin, "RoundWin"},
+              {Vantor::Quillet::Configs::VibrationsTypes::RoundLose, "RoundLose"})

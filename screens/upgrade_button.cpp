@@ -5,19 +5,20 @@
 #include "platform/object/scene_object.h"
 
 using namespace platform;
-using Nimbrel::Common::ManagersCore::Managers;
+using Catalog = Nimbrel::Common::ManagersCore::Managers;
 
 namespace Vantor::Quillet::Gui {
 
 PLATFORM_REGISTER_TYPE(UpgradeButton)
+PLATFORM_REGISTER_TYPE(UpgradeButtons)
 
 Task<> UpgradeButton::Init(int id) {
     _currentDisposable.Clear();
     _bound = false;
     Ref<UpgradeButton> self(this);
-    auto data = co_await Managers::ResolveAsync<AppManagers::MData>();
+    auto data = co_await Catalog::ResolveAsync<AppManagers::MData>();
     if (!self) co_return;
-    auto config = co_await Managers::ResolveAsync<AppManagers::MConfig>();
+    auto config = co_await Catalog::ResolveAsync<AppManagers::MConfig>();
     if (!self) co_return;
     _data = data;
     _config = config;
@@ -83,5 +84,20 @@ void UpgradeButton::CheckMoney(int money) {
 }
 
 void UpgradeButton::OnDisabled() { _currentDisposable.Clear(); }
+
+void UpgradeButtons::OnEnabled() { Bind().Forget(); }
+
+Task<> UpgradeButtons::Bind() {
+    co_await BindOwner(this);
+    auto config = co_await Catalog::ResolveAsync<AppManagers::MConfig>();
+    const std::size_t count =
+        config && config->Upgrades() ? config->Upgrades()->upgrades.size() : std::size_t{0};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        UpgradeButton* b = buttons[i].get();
+        if (!b) continue;
+        b->Owner().SetActive(i < count);
+        if (i < count) b->Init(static_cast<int>(i)).Forget();
+    }
+}
 
 }  // namespace Vantor::Quillet::Gui

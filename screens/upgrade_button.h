@@ -54,4 +54,21 @@ private:
     platform::CompositeDisposable _currentDisposable;
 };
 
+// The owner of a row of upgrade buttons: binds them, in order, to the configured upgrades each
+// time it is enabled; buttons beyond the configured upgrades are hidden.
+class UpgradeButtons : public platform::Behaviour {
+    PLATFORM_TYPE(UpgradeButtons, platform::Behaviour, "Vantor.Quillet.Gui.UpgradeButtons")
+public:
+    UpgradeButtons() = default;
+    UpgradeButtons(const UpgradeButtons& o) : Behaviour(o), buttons(o.buttons) {}
+
+    // Authored.
+    std::vector<platform::Ref<UpgradeButton>> buttons;
+
+    void OnEnabled() override;
+
+private:
+    platform::Task<> Bind();
+};
+
 }  // namespace Vantor::Quillet::Gui

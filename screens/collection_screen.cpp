@@ -1,0 +1,292 @@
+#include "screens/collection_screen.h"
+
+#include <algorithm>
+
+#include "app/m_collection.h"
+#include "app/m_sound.h"
+#include "core/extensions.h"
+#include "core/managers.h"
+#include "platform/async/task_rx.h"
+#include "platform/log/log.h"
+#include "platform/rx/observables.h"
+#include "platform/text/format.h"
+
+using namespace platform;
+using Catalog = Nimbrel::Common::ManagersCore::Managers;
+
+namespace Vantor::Quillet::Gui {
+
+PLATFORM_REGISTER_TYPE(UICollectionItem)
+PLATFORM_REGISTER_TYPE(CollectionScreen)
+
+// --- UICollectionItem
+
+Task<> UICollectionItem::Init(int id, std::shared_ptr<const Sprite> previewSprite,
+                              std::function<void()> onClick) {
+    Id = id;
+    _subscriptions.Clear();
+    co_await BindOwner(this);
+    Ref<AppManagers::MData> data = co_await Catalog::ResolveAsync<AppManagers::MData>();
+    if (!data) co_return;
+    data->SelectedSkinId
+        .Subscribe([this](int selected) {
+            if (SceneObject* s = selectedView.get()) s->SetActive(selected == Id);
+        })
+        .AddTo(_subscriptions);
+    const auto index = static_cast<std::size_t>(Id);
+    if (Id < 0 || index >= data->SkinItemsData.Count()) {
+        Log::Error(Format("[UICollectionItem]: no stored skin {0}: the player data holds {1}", Id,
+                          data->SkinItemsData.Count()));
+        IsUnlocked.SetValue(false);
+    } else {
+        auto& record = data->SkinItemsData[index];
+        IsUnlocked.SetValue(record && record->IsUnlocked);
+    }
+    IsUnlocked
+        .Subscribe([this, onClick](bool unlocked) {
+            if (SceneObject* l = lockedView.get()) l->SetActive(!unlocked);
+            if (!unlocked) return;
+            if (Button* b = button.get())
+                _clickBinding.Set(b->OnClickAsObservable().Subscribe([onClick](Unit) {
+                    if (onClick) onClick();
+                }));
+        })
+        .AddTo(_subscriptions);
+    if (Image* p = preview.get()) p->SetSprite(std::move(previewSprite));
+}
+
+void UICollectionItem::OnDestroyed() {
+    _subscriptions.Dispose();
+    _clickBinding.Dispose();
+    _borderTimer.Dispose();
+}
+
+void UICollectionItem::Unlock() {
+    if (SceneObject* fx = unlockFxTemplate.get()) SceneObject::Instantiate(*fx, &GetTransform());
+    IsUnlocked.SetValue(true);
+}
+
+void UICollectionItem::SetRandomBorder(float duration) {
+    Image* border = searchBorder.get();
+    if (!border) return;
+    border->SetColor({1, 1, 1, 1});
+    Ref<Image> target(border);
+    _borderTimer.Set(Observables::Timer(duration).Subscribe([target](Unit) {
+        if (Image* b = target.get()) b->SetColor({1, 1, 1, 0});
+    }));
+}
+
+// --- CollectionScreen
+
+void CollectionScreen::OnWake() {
+    GuiController::OnWake();
+    Create().Forget();
+}
+
+Task<> CollectionScreen::Create() {
+    co_await BindOwner(this);
+    _config = co_await Catalog::ResolveAsync<AppManagers::MConfig>();
+    _data = co_await Catalog::ResolveAsync<AppManagers::MData>();
+    _collection = co_await Catalog::ResolveAsync<AppManagers::MCollection>();
+    if (!_config || !_data || !_collection) co_return;
+
+    _items.clear();
+    for (std::size_t p = 0; p < _collection->Items.size(); ++p) {
+        if (SceneObject* mark = pageToggleTemplate.get())
+            _marks.emplace_back(&SceneObject::Instantiate(*mark, paginationParent.get()));
+        _items.emplace_back();
+        SceneObject* page = pageTemplate.get();
+        if (!page || !itemTemplate) continue;
+        SceneObject& pageObj = SceneObject::Instantiate(*page, pagesParent.get());
+        for (const ItemPtr& item : _collection->Items[p]) {
+            if (!item) continue;
+            SceneObject& tileObj =
+                SceneObject::Instantiate(itemTemplate->Owner(), &pageObj.GetTransform());
+            auto* tile = tileObj.GetComponent<UICollectionItem>();
+            if (!tile) continue;
+            const int id = item->Id();
+            tile->Init(id, item->Preview(),
+                       [this, id] {
+                           if (_data) _data->SelectedSkinId.SetValue(id);
+                       })
+                .Forget();
+            _items.back().emplace_back(tile);
+        }
+    }
+    PagedScrollView* view = scroll.get();
+    if (_collection->Items.size() <= 1) {
+        if (view) view->SetHorizontal(false);
+        if (RectTransform* marks = paginationParent.get()) marks->Owner().SetActive(false);
+    }
+    if (view) {
+        view->UpdateLayout();
+        view->OnPageChanged().AddListener([this](int page) {
+            for (std::size_t i = 0; i < _marks.size(); ++i)
+                if (SceneObject* m = _marks[i].get())
+                    if (auto* t = m->GetComponent<Toggle>())
+                        t->SetIsOnWithoutNotify(static_cast<int>(i) == page);
+            UpdateBuyButton();
+        });
+    }
+    _created.SetValue(true);
+}
+
+int CollectionScreen::CurrentPage() const { return scroll ? scroll->CurrentPage() : 0; }
+
+bool CollectionScreen::PageHasLocked(int page) const {
+    if (!_collection || page < 0 || static_cast<std::size_t>(page) >= _collection->Items.size())
+        return false;
+    for (const ItemPtr& item : _collection->Items[static_cast<std::size_t>(page)])
+        if (item && !item->IsUnlocked()) return true;
+    return false;
+}
+
+Task<> CollectionScreen::Init() {
+    co_await GuiController::Init();
+    co_await BindOwner(this);
+    if (!_created.Value()) co_await FirstValue(_created.Where([](bool c) { return c; }));
+    if (!_collection || !_data) co_return;
+
+    _collection->OnItemBought.Subscribe([this](const ItemPtr& item) { OnSkinBought(item); })
+        .AddTo(ButtonBindings);
+    _collection->OnItemUnlocked.Subscribe([this](const ItemPtr& item) { OnSkinUnlocked(item); })
+        .AddTo(ButtonBindings);
+    if (Button* b = closeButton.get())
+        b->OnClickAsObservable()
+            .Subscribe([this](Unit) {
+                AppManagers::Vibrations::PlayVibration(Configs::VibrationsTypes::UIButtonClick);
+                AppManagers::Sound::PlaySound(Configs::SoundTypes::UIButtonClick);
+                Close();
+            })
+            .AddTo(ButtonBindings);
+    if (Button* b = buyButton.get())
+        b->OnClickAsObservable()
+            .Subscribe([this](Unit) {
+                AppManagers::Vibrations::PlayVibration(Configs::VibrationsTypes::UIButtonClick);
+                AppManagers::Sound::PlaySound(Configs::SoundTypes::UIButtonClick);
+                const int page = CurrentPage();
+                if (page >= 0 && static_cast<std::size_t>(page) < _collection->Items.size())
+                    _collection->BuyRandomSkinItem.Execute(page);
+            })
+            .AddTo(ButtonBindings);
+    _data->Money.Subscribe([this](int) { UpdateBuyButton(); }).AddTo(ButtonBindings);
+    for (auto& page : _items)
+        for (auto& tile : page)
+            if (UICollectionItem* t = tile.get())
+                if (ItemPtr item = _collection->GetItem(t->Id))
+                    t->IsUnlocked.SetValue(item->IsUnlocked());
+    // Forced: every tile redraws its selection mark, also when the id is unchanged.
+    const ItemPtr selected = _collection->SelectedItem.Value();
+    if (selected) _data->SelectedSkinId.SetValueAndForceNotify(selected->Id());
+    if (!_items.empty() && !_items.front().empty() && _items.front().front() && viewport)
+        if (RectTransform* page = RectOf(_items.front().front()->Owner())->ParentRectTransform())
+            viewport->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, page->Rect().height);
+    UpdateBuyButton();
+}
+
+void CollectionScreen::UpdateBuyButton() {
+    Button* buy = buyButton.get();
+    if (!buy || !_collection || !_data || !_config) return;
+    const int p = CurrentPage();
+    buy->Owner().SetActive(PageHasLocked(p));
+    const auto& pages = _config->CollectionPages();
+    if (p < 0 || static_cast<std::size_t>(p) >= pages.size() || !pages[p] ||
+        static_cast<std::size_t>(p) >= _collection->Items.size())
+        return;
+    int unlocked = 0;
+    for (const ItemPtr& item : _collection->Items[static_cast<std::size_t>(p)])
+        unlocked += item && item->IsUnlocked();
+    if (pages[p]->skinPrices.empty()) {
+        Log::Error(Format("[CollectionScreen]: collection page {0} has no prices", p));
+        buy->SetInteractable(false);
+        return;
+    }
+    const int price = pages[p]->GetSkinItemPrice(unlocked);
+    if (Text* t = priceText.get()) t->SetText(std::to_string(price));
+    buy->SetInteractable(_data->Money.Value() >= price);
+}
+
+void CollectionScreen::OnSkinBought(const ItemPtr& item) {
+    if (!item) return;
+    if (!PageHasLocked(CurrentPage())) {
+        _collection->OnItemUnlocked.Execute(item);
+        return;
+    }
+    if (Button* b = buyButton.get()) b->SetInteractable(false);
+    if (Button* b = closeButton.get()) b->SetInteractable(false);
+    _pending = item;
+    _roulette = StartRoutine(Roulette(item));
+}
+
+Routine CollectionScreen::Roulette(ItemPtr item) {
+    const int p = CurrentPage();
+    std::vector<UICollectionItem*> locked;
+    if (p >= 0 && static_cast<std::size_t>(p) < _items.size())
+        for (auto& tile : _items[static_cast<std::size_t>(p)])
+            if (UICollectionItem* t = tile.get())
+                if (!t->IsUnlocked.Value()) locked.push_back(t);
+    const int steps = static_cast<int>(locked.size()) + 10;
+    UICollectionItem* previous = nullptr;
+    for (int n = 0; n < steps && !locked.empty(); ++n) {
+        std::vector<UICollectionItem*> choices;
+        for (UICollectionItem* t : locked)
+            if (t != previous) choices.push_back(t);
+        if (choices.empty()) choices = locked;
+        UICollectionItem* pick =
+            Nimbrel::Common::Extensions::IListExtension::RandomElement(choices);
+        previous = pick;
+        const float duration =
+            winAnimationSpeedCurve.Evaluate(static_cast<float>(n) / static_cast<float>(steps)) /
+            5.0f;
+        pick->SetRandomBorder(duration);
+        co_yield WaitForSeconds{duration};
+    }
+    _roulette = RoutineHandle();
+    if (Button* b = closeButton.get()) b->SetInteractable(true);
+    if (_pending == item) CompletePending();
+}
+
+void CollectionScreen::CompletePending() {
+    ItemPtr item = std::move(_pending);
+    _pending = nullptr;
+    if (item && _collection) _collection->OnItemUnlocked.Execute(item);
+}
+
+void CollectionScreen::OnSkinUnlocked(const ItemPtr& item) {
+    if (!item) return;
+    [&] {
+        for (auto& page : _items)
+            for (auto& tile : page)
+                if (UICollectionItem* t = tile.get(); t && t->Id == item->Id()) {
+                    t->Unlock();
+                    return;
+                }
+    }();
+    if (_data) _data->SelectedSkinId.SetValue(item->Id());
+    UpdateBuyButton();
+}
+
+void CollectionScreen::Close() {
+    if (RouletteRunning()) return;
+    GuiController::Close();
+}
+
+void CollectionScreen::OnDisabled() {
+    // Hidden mid-reveal: the skin is the player's all the same, shown as such from now on.
+    if (_roulette.IsSet()) StopRoutine(_roulette);
+    _roulette = RoutineHandle();
+    if (_pending) {
+        if (Button* b = closeButton.get()) b->SetInteractable(true);
+        CompletePending();
+    }
+    GuiController::OnDisabled();
+}
+
+void CollectionScreen::OpenPage(int id) {
+    Ref<PagedScrollView> view(scroll.get());
+    _openPageTimer.Set(Observables::Timer(0.1).Subscribe([view, id](Unit) {
+        if (PagedScrollView* v = view.get()) v->GoToPage(id);
+    }));
+}
+
+}  // namespace Vantor::Quillet::Gui

@@ -271,14 +271,23 @@ void CollectionScreen::Close() {
     GuiController::Close();
 }
 
-void CollectionScreen::OnDisabled() {
-    // Hidden mid-reveal: the skin is the player's all the same, shown as such from now on.
+void CollectionScreen::FinishRevealNow() {
     if (_roulette.IsSet()) StopRoutine(_roulette);
     _roulette = RoutineHandle();
-    if (_pending) {
-        if (Button* b = closeButton.get()) b->SetInteractable(true);
-        CompletePending();
-    }
+    if (!_pending) return;
+    if (Button* b = closeButton.get()) b->SetInteractable(true);
+    CompletePending();
+}
+
+// Closed or hidden mid-reveal: the skin is the player's all the same, shown as such from now on.
+// Closing disposes the bindings before the screen is disabled, so both finish the reveal.
+void CollectionScreen::Dispose() {
+    FinishRevealNow();
+    GuiController::Dispose();
+}
+
+void CollectionScreen::OnDisabled() {
+    FinishRevealNow();
     GuiController::OnDisabled();
 }
 

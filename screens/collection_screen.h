@@ -105,6 +105,7 @@ public:
         return _items;
     }
 
+    void Dispose() override;
     void OnWake() override;
     void OnDisabled() override;
 
@@ -112,6 +113,7 @@ protected:
     platform::Task<> Init() override;
 
 private:
+    void FinishRevealNow();
     using ItemPtr = std::shared_ptr<AppManagers::CollectionItem>;
     platform::Task<> Create();
     void UpdateBuyButton();

@@ -11,6 +11,7 @@
 #include "app/m_data.h"
 #include "core/managers.h"
 #include "core/vantor_log.h"
+#include "game/physics_settings.h"
 #include "platform/content/resources.h"
 #include "platform/object/scene_object.h"
 #include "platform/testing/harness.h"
@@ -28,6 +29,8 @@ struct ScreensFixture : ::testing::Test {
 
     ScreensFixture() {
         platform::Resources::SetRoot(std::filesystem::path(QUILLET_SOURCE_DIR) / "assets");
+        // The core configuration names the characters, which stand on the project's layers.
+        Vantor::Quillet::Scripts::PhysicsProjectSettings::ApplyShipped();
     }
     // Tests may change the cached configuration assets; the next test loads them afresh.
     ~ScreensFixture() override { platform::Resources::UnloadAll(); }

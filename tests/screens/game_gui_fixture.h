@@ -59,8 +59,12 @@ struct GameGuiFixture : ScreensFixture {
             using T = std::remove_pointer_t<decltype(tag)>;
             return h.Make(name).AddComponent<T>();
         };
-        collection = add("MCollection", (Vantor::Quillet::AppManagers::MCollection*)nullptr);
-        rateUs = add("MRateUs", (Vantor::Quillet::AppManagers::MRateUs*)nullptr);
+        // The shipped managers template may already hold these.
+        collection = managers->GetComponentInChildren<Vantor::Quillet::AppManagers::MCollection>();
+        if (!collection)
+            collection = add("MCollection", (Vantor::Quillet::AppManagers::MCollection*)nullptr);
+        rateUs = managers->GetComponentInChildren<Vantor::Quillet::AppManagers::MRateUs>();
+        if (!rateUs) rateUs = add("MRateUs", (Vantor::Quillet::AppManagers::MRateUs*)nullptr);
         world = add("MWorld", (Vantor::Quillet::Scripts::Managers::MWorld*)nullptr);
         game = add("MGame", (Vantor::Quillet::Scripts::Managers::MGame*)nullptr);
 

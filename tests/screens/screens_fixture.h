@@ -26,6 +26,7 @@ struct ScreensFixture : ::testing::Test {
     Vantor::Utils::VantorLogPassScope pass;
     Vantor::Quillet::AppManagers::MConfig* config = nullptr;
     Vantor::Quillet::AppManagers::MData* data = nullptr;
+    platform::SceneObject* managers = nullptr;
 
     ScreensFixture() {
         platform::Resources::SetRoot(std::filesystem::path(QUILLET_SOURCE_DIR) / "assets");
@@ -39,6 +40,7 @@ struct ScreensFixture : ::testing::Test {
         auto* tmpl = platform::Resources::Load<platform::SceneObject>("Managers/AppManagers");
         ASSERT_NE(tmpl, nullptr);
         platform::SceneObject& m = platform::SceneObject::Instantiate(*tmpl);
+        managers = &m;
         config = m.GetComponentInChildren<Vantor::Quillet::AppManagers::MConfig>();
         data = m.GetComponentInChildren<Vantor::Quillet::AppManagers::MData>();
         h.Step();

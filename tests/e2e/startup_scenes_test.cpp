@@ -1,15 +1,20 @@
-// The shipped scenes, headless on the virtual clock: from the loading scene to the lobby.
+// The shipped scenes with every library, headless on the virtual clock: from the loading scene
+// to the lobby.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "core/container.h"
+#include "core/managers.h"
 #include "game/app_core.h"
 #include "game/app_loader.h"
 #include "game/m_world.h"
+#include "gui/cgui.h"
+#include "gui/gui_manager.h"
 #include "platform/content/resources.h"
 #include "platform/content/scenes.h"
-#include "round_flow_fixture.h"
+#include "platform/testing/harness.h"
 
 using namespace platform;
 using Vantor::Quillet::Scripts::AppCore::AppCore;
@@ -18,8 +23,6 @@ using Vantor::Quillet::Scripts::AppCore::AppLoader;
 TEST(StartUpScenes, FromTheLoadingSceneToTheLobby) {
     platform::testing::Harness h;
     if (!Resources::Load("Levels/1")) GTEST_SKIP() << "no shipped level templates yet";
-    // The screens library is not linked here: its stand-ins get templates in the shipped pool.
-    auto templates = GameTests::StandInTemplates();
     Scenes::Load("Loading");
     auto* loader = h.engine().FindFirstObjectOfType<AppLoader>();
     ASSERT_NE(loader, nullptr);
@@ -29,16 +32,10 @@ TEST(StartUpScenes, FromTheLoadingSceneToTheLobby) {
     h.StepSeconds(0.31);
     EXPECT_EQ(label->GetText(), "Loading.");
 
-    bool pooled = false;
     double initializedAt = -1;
     std::vector<std::string> opened;
     for (int i = 0; i < 60 * 20 && opened.size() < 2; ++i) {
         h.Step();
-        if (!pooled)
-            if (auto* pool = TemplatePool::Find("GuiPool")) {
-                for (auto& t : templates) pool->AddTemplate(*t);
-                pooled = true;
-            }
         if (initializedAt < 0 && AppCore::AppInitialized().Value())
             initializedAt = Time::UnscaledTime();
         if (auto contract = Nimbrel::Common::Modules::Modules::All().Resolve<Vantor::Gui::CGUI>())

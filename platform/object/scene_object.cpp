@@ -437,11 +437,7 @@ std::unique_ptr<SceneObject> SceneObject::CloneTree(const SceneObject& src, Clon
 
 SceneObject& SceneObject::Instantiate(const SceneObject& original, Transform* parent,
                                       glm::vec3 position, glm::quat rotation) {
-    SceneObject& copy = Instantiate(original, parent, false);
-    // Pose first set while still inactive would be nicer; the copy only wakes below.
-    copy.transform_->SetPosition(position);
-    copy.transform_->SetRotation(rotation);
-    return copy;
+    return InstantiateWith(original, parent, false, Pose{position, rotation});
 }
 
 std::unique_ptr<SceneObject> SceneObject::CopyAsTemplate(const SceneObject& original) {
@@ -469,6 +465,11 @@ SceneObject& SceneObject::AddTemplateChild(std::unique_ptr<SceneObject> child) {
 
 SceneObject& SceneObject::Instantiate(const SceneObject& original, Transform* parent,
                                       bool worldPositionStays) {
+    return InstantiateWith(original, parent, worldPositionStays, std::nullopt);
+}
+
+SceneObject& SceneObject::InstantiateWith(const SceneObject& original, Transform* parent,
+                                          bool worldPositionStays, std::optional<Pose> pose) {
     auto copy = CopyAsTemplate(original);
     copy->SetName(original.Name() + "(Clone)");
     SceneObject& ref = *copy;
@@ -483,6 +484,11 @@ SceneObject& SceneObject::Instantiate(const SceneObject& original, Transform* pa
         ref.transform_->SetRotation(rot);
     }
     if (placement) ref.transform_->RestorePlacement(*placement, worldPositionStays);
+    if (pose) {
+        ref.transform_->SetPosition(pose->position);
+        ref.transform_->SetRotation(pose->rotation);
+    }
+    // Parent and pose are final before the copy's first wake or enable callback reads them.
     ref.UpdateActiveState();
     return ref;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,12 @@ private:
     std::unique_ptr<SceneObject> TakeFromParent();
     void AttachTo(SceneObject* parent, Scene* scene, std::unique_ptr<SceneObject> self);
     static std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, CloneMap& map);
+    struct Pose {
+        glm::vec3 position;
+        glm::quat rotation;
+    };
+    static SceneObject& InstantiateWith(const SceneObject& original, Transform* parent,
+                                        bool worldPositionStays, std::optional<Pose> pose);
     // Run the disabling and destruction callbacks of the subtree, children first.
     void RunDestroyCallbacks();
     void DestroyComponent(Component& c);

@@ -23,6 +23,26 @@ class Single : public Behaviour {
                             [](TypeInfo& t) { t.AddAttribute<DisallowMultipleComponent>(); })
 };
 
+// Records what its callbacks see of the pose and the parent.
+class PoseProbe : public Behaviour {
+    PLATFORM_TYPE(PoseProbe, Behaviour, "Tests.Objects.PoseProbe")
+public:
+    struct Seen {
+        glm::vec3 position{};
+        glm::quat rotation{};
+        SceneObject* parent = nullptr;
+    };
+    Seen atWake, atEnable;
+    void OnWake() override { atWake = Look(); }
+    void OnEnabled() override { atEnable = Look(); }
+
+private:
+    Seen Look() const {
+        auto& t = Owner().GetTransform();
+        return {t.Position(), t.Rotation(), Owner().Parent()};
+    }
+};
+
 bool Near(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
     return glm::all(glm::epsilonEqual(a, b, eps));
 }
@@ -124,6 +144,57 @@ TEST(Objects, InstantiateCopiesTreeAndRemapsInnerReferences) {
     EXPECT_FALSE(copy.Child(0).ActiveSelf());
     EXPECT_EQ(copy.Child(0).GetComponent<Derived>()->target.get(), &parent)
         << "outside references stay";
+}
+
+TEST(Objects, InstantiatedCopyHasItsParentAndPoseBeforeAnyCallback) {
+    Harness h;
+    auto& parent = h.Make("Level");
+    parent.GetTransform().SetPosition({10, 0, 0});
+    auto tpl = SceneObject::CreateTemplate("Enemy");
+    tpl->GetTransform().SetLocalPosition({0, 5, 0});
+    tpl->AddComponent<PoseProbe>();
+    const glm::quat turned = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    struct Case {
+        const char* name;
+        std::function<SceneObject&()> make;
+        glm::vec3 position;
+        glm::quat rotation;
+    };
+    const Case cases[] = {
+        {"world pose under a parent",
+         [&]() -> SceneObject& {
+             return SceneObject::Instantiate(*tpl, &parent.GetTransform(), {1, 2, 3}, turned);
+         },
+         {1, 2, 3},
+         turned},
+        {"world pose at the root",
+         [&]() -> SceneObject& {
+             return SceneObject::Instantiate(*tpl, nullptr, {4, 5, 6}, turned);
+         },
+         {4, 5, 6},
+         turned},
+        {"template's local pose under a parent",
+         [&]() -> SceneObject& { return SceneObject::Instantiate(*tpl, &parent.GetTransform()); },
+         {10, 5, 0},
+         glm::quat(1, 0, 0, 0)},
+        {"template's world pose kept",
+         [&]() -> SceneObject& {
+             return SceneObject::Instantiate(*tpl, &parent.GetTransform(), true);
+         },
+         {0, 5, 0},
+         glm::quat(1, 0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& copy = c.make();
+        auto* probe = copy.GetComponent<PoseProbe>();
+        ASSERT_NE(probe, nullptr);
+        for (const auto* seen : {&probe->atWake, &probe->atEnable}) {
+            EXPECT_TRUE(Near(seen->position, c.position));
+            EXPECT_NEAR(std::abs(glm::dot(seen->rotation, c.rotation)), 1.0f, 1e-4f);
+            EXPECT_EQ(seen->parent, copy.Parent());
+        }
+    }
 }
 
 TEST(Transforms, EulerConventionAndDirections) {

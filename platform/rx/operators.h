@@ -12,7 +12,8 @@ namespace rx_detail {
 // inside the subscribe call.
 template <class T>
 struct EndingSink {
-    Observer<T> down;
+    // Shared, so that a dispatch running when the operator ends keeps the callback it is in.
+    std::shared_ptr<Observer<T>> down;
     Disposable up;
     Disposable other;
     bool done = false;
@@ -38,9 +39,14 @@ struct EndingSink {
     }
     // Ends the operator and answers the downstream observer, taken out so that nothing the
     // callback does can free it under us.
-    Observer<T> EndAndTake() {
+    std::shared_ptr<Observer<T>> EndAndTake() {
         End();
         return std::move(down);
+    }
+    // Hands a value on; the callback stays alive until it returns, even if it ends the operator.
+    void Next(const T& v) const {
+        auto d = down;
+        d->Next(v);
     }
     // Reads as disposed once the operator ended on its own, too.
     static Disposable Handle(const std::shared_ptr<EndingSink>& s) {
@@ -124,20 +130,20 @@ Observable<T> ObservableOps<Self, T>::First(P pred) const {
     return Observable<T>([src, pred](Observer<T> down) {
         using S = rx_detail::EndingSink<T>;
         auto s = std::make_shared<S>();
-        s->down = std::move(down);
+        s->down = std::make_shared<Observer<T>>(std::move(down));
         s->SetUp(src.Subscribe(Observer<T>{[s, pred](const T& v) mutable {
                                                if (s->done || !pred(v)) return;
                                                auto d = s->EndAndTake();
-                                               d.Next(v);
-                                               d.Completed();
+                                               d->Next(v);
+                                               d->Completed();
                                            },
                                            [s](std::exception_ptr e) {
                                                if (s->done) return;
-                                               s->EndAndTake().Error(std::move(e));
+                                               s->EndAndTake()->Error(std::move(e));
                                            },
                                            [s] {
                                                if (s->done) return;
-                                               s->EndAndTake().Error(rx_detail::NoElementsError());
+                                               s->EndAndTake()->Error(rx_detail::NoElementsError());
                                            }}));
         return S::Handle(s);
     });
@@ -150,23 +156,23 @@ Observable<T> ObservableOps<Self, T>::Take(int count) const {
     return Observable<T>([src, count](Observer<T> down) {
         using S = rx_detail::EndingSink<T>;
         auto s = std::make_shared<S>();
-        s->down = std::move(down);
+        s->down = std::make_shared<Observer<T>>(std::move(down));
         auto left = std::make_shared<int>(count);
         s->SetUp(src.Subscribe(Observer<T>{[s, left](const T& v) {
                                                if (s->done) return;
                                                if (--*left > 0) {
-                                                   s->down.Next(v);
+                                                   s->Next(v);
                                                    return;
                                                }
                                                auto d = s->EndAndTake();
-                                               d.Next(v);
-                                               d.Completed();
+                                               d->Next(v);
+                                               d->Completed();
                                            },
                                            [s](std::exception_ptr e) {
-                                               if (!s->done) s->EndAndTake().Error(std::move(e));
+                                               if (!s->done) s->EndAndTake()->Error(std::move(e));
                                            },
                                            [s] {
-                                               if (!s->done) s->EndAndTake().Completed();
+                                               if (!s->done) s->EndAndTake()->Completed();
                                            }}));
         return S::Handle(s);
     });
@@ -195,24 +201,24 @@ Observable<T> ObservableOps<Self, T>::TakeUntil(const Observable<U>& other) cons
     return Observable<T>([src, other](Observer<T> down) {
         using S = rx_detail::EndingSink<T>;
         auto s = std::make_shared<S>();
-        s->down = std::move(down);
+        s->down = std::make_shared<Observer<T>>(std::move(down));
         s->SetOther(other.Subscribe(Observer<U>{[s](const U&) {
-                                                    if (!s->done) s->EndAndTake().Completed();
+                                                    if (!s->done) s->EndAndTake()->Completed();
                                                 },
                                                 [s](std::exception_ptr e) {
                                                     if (!s->done)
-                                                        s->EndAndTake().Error(std::move(e));
+                                                        s->EndAndTake()->Error(std::move(e));
                                                 },
                                                 nullptr}));
         if (s->done) return S::Handle(s);
         s->SetUp(src.Subscribe(Observer<T>{[s](const T& v) {
-                                               if (!s->done) s->down.Next(v);
+                                               if (!s->done) s->Next(v);
                                            },
                                            [s](std::exception_ptr e) {
-                                               if (!s->done) s->EndAndTake().Error(std::move(e));
+                                               if (!s->done) s->EndAndTake()->Error(std::move(e));
                                            },
                                            [s] {
-                                               if (!s->done) s->EndAndTake().Completed();
+                                               if (!s->done) s->EndAndTake()->Completed();
                                            }}));
         return S::Handle(s);
     });
@@ -241,7 +247,8 @@ auto ObservableOps<Self, T>::SelectMany(F f) const
     Observable<T> src = self().AsObservable();
     return Observable<R>([src, f](Observer<R> down) {
         struct S {
-            Observer<R> down;
+            // Shared for the same reason as an ending operator's.
+            std::shared_ptr<Observer<R>> down;
             CompositeDisposable all;
             bool stopped = false;
             bool outerDone = false;
@@ -255,17 +262,17 @@ auto ObservableOps<Self, T>::SelectMany(F f) const
                     stopped = true;
                     auto d = std::move(down);
                     all.Dispose();
-                    d.Completed();
+                    d->Completed();
                 }
             }
         };
         auto s = std::make_shared<S>();
-        s->down = std::move(down);
+        s->down = std::make_shared<Observer<R>>(std::move(down));
         auto fail = [s](std::exception_ptr e) {
             if (s->stopped) return;
             auto d = std::move(s->down);
             s->Stop();
-            d.Error(std::move(e));
+            d->Error(std::move(e));
         };
         auto outer = src.Subscribe(
             Observer<T>{[s, f, fail](const T& v) mutable {
@@ -273,8 +280,9 @@ auto ObservableOps<Self, T>::SelectMany(F f) const
                             Inner inner = f(v);
                             ++s->active;
                             s->all.Add(inner.Subscribe(Observer<R>{[s](const R& r) {
-                                                                       if (!s->stopped)
-                                                                           s->down.Next(r);
+                                                                       if (s->stopped) return;
+                                                                       auto d = s->down;
+                                                                       d->Next(r);
                                                                    },
                                                                    fail,
                                                                    [s] {
@@ -317,7 +325,7 @@ Observable<T> ObservableOps<Self, T>::Amb(const Observable<T>& other) const {
             int winner = 0;
         };
         auto s = std::make_shared<S>();
-        s->down = std::move(down);
+        s->down = std::make_shared<Observer<T>>(std::move(down));
         // Any first notification decides; the loser's subscription is dropped.
         auto side = [s](int me) {
             return Observer<T>{[s, me](const T& v) {
@@ -328,15 +336,15 @@ Observable<T> ObservableOps<Self, T>::Amb(const Observable<T>& other) const {
                                            std::exchange(me == 1 ? s->other : s->up, Disposable());
                                        lose.Dispose();
                                    }
-                                   if (s->winner == me) s->down.Next(v);
+                                   if (s->winner == me) s->Next(v);
                                },
                                [s, me](std::exception_ptr e) {
                                    if (s->done || (s->winner && s->winner != me)) return;
-                                   s->EndAndTake().Error(std::move(e));
+                                   s->EndAndTake()->Error(std::move(e));
                                },
                                [s, me] {
                                    if (s->done || (s->winner && s->winner != me)) return;
-                                   s->EndAndTake().Completed();
+                                   s->EndAndTake()->Completed();
                                }};
         };
         auto a = src.Subscribe(side(1));

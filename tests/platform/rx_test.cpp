@@ -270,6 +270,79 @@ TEST_F(RxTest, SelectManyMergesWithoutCancellingEarlierInners) {
     EXPECT_EQ(log, (std::vector<std::string>{"11", "12", "23"}));
 }
 
+// A subscriber that ends its operator from inside its own handler and then goes on using what it
+// captured: the operator must keep the running callback alive until the handler returns.
+TEST_F(RxTest, OperatorEndedFromInsideTheHandlerKeepsTheRunningCallbackAlive) {
+    struct Sources {
+        Subject<int> src, aux;
+        Disposable handle;
+    };
+    struct Case {
+        const char* name;
+        std::function<Observable<int>(Sources&)> build;
+        std::function<void(Sources&)> end;
+    };
+    auto dispose = [](Sources& s) {
+        s.handle.Dispose();
+        s.handle = Disposable();
+    };
+    auto completeBoth = [](Sources& s) {
+        s.src.OnCompleted();
+        s.aux.OnCompleted();
+    };
+    const Case cases[] = {
+        {"Take reaching its count", [](Sources& s) { return s.src.Take(2); },
+         [](Sources& s) { s.src.OnNext(2); }},
+        {"Take disposed", [](Sources& s) { return s.src.Take(5); }, dispose},
+        {"Take completed", [](Sources& s) { return s.src.Take(5); },
+         [](Sources& s) { s.src.OnCompleted(); }},
+        {"TakeUntil's other stream",
+         [](Sources& s) { return s.src.TakeUntil(s.aux.AsObservable()); },
+         [](Sources& s) { s.aux.OnNext(0); }},
+        {"TakeUntil's source failing",
+         [](Sources& s) { return s.src.TakeUntil(s.aux.AsObservable()); },
+         [](Sources& s) { s.src.OnError(std::make_exception_ptr(std::runtime_error("x"))); }},
+        {"TakeUntil disposed", [](Sources& s) { return s.src.TakeUntil(s.aux.AsObservable()); },
+         dispose},
+        {"Amb's winner completing", [](Sources& s) { return s.src.Amb(s.aux.AsObservable()); },
+         [](Sources& s) { s.src.OnCompleted(); }},
+        {"Amb disposed", [](Sources& s) { return s.src.Amb(s.aux.AsObservable()); }, dispose},
+        {"SelectMany's inner and outer completing",
+         [](Sources& s) { return s.src.SelectMany([&s](int) { return s.aux.AsObservable(); }); },
+         completeBoth},
+        {"SelectMany's inner failing",
+         [](Sources& s) { return s.src.SelectMany([&s](int) { return s.aux.AsObservable(); }); },
+         [](Sources& s) { s.aux.OnError(std::make_exception_ptr(std::runtime_error("x"))); }},
+        {"SelectMany disposed",
+         [](Sources& s) { return s.src.SelectMany([&s](int) { return s.aux.AsObservable(); }); },
+         dispose},
+        {"Merge completing", [](Sources& s) { return s.src.Merge(s.aux.AsObservable()); },
+         completeBoth},
+        {"Merge disposed", [](Sources& s) { return s.src.Merge(s.aux.AsObservable()); }, dispose},
+        {"First", [](Sources& s) { return s.src.First(); }, dispose},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sources s;
+        std::vector<int> seen;
+        int calls = 0;
+        // Captured by value, so the state lives in the callback itself.
+        std::vector<int> mine(32, 7);
+        s.handle = c.build(s).Subscribe(
+            [&s, &seen, &calls, end = c.end, mine](int v) mutable {
+                if (++calls == 1) end(s);
+                mine.push_back(v);
+                seen.push_back(static_cast<int>(mine.size()));
+            },
+            [](std::exception_ptr) {});
+        // SelectMany and Merge take their values from the inner stream.
+        s.src.OnNext(1);
+        s.aux.OnNext(1);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), 32 + static_cast<int>(seen.size()));
+    }
+}
+
 TEST_F(RxTest, WhereIsAFiltersByRegisteredType) {
     Subject<Object*> s;
     SceneObject& o = h.Make("o");

@@ -17,9 +17,10 @@ void StateBase::Observe() {
 
 namespace {
 
-// Runs the completion callbacks and hands back the waiting coroutine.
+// Runs the completion callbacks and hands back the waiting coroutine. The waiter is taken only
+// afterwards: a callback may destroy the waiting frame (through its owner), which then takes its
+// registration along.
 Waiter RunCallbacks(StateBase& st) {
-    Waiter w = std::exchange(st.waiter, Waiter{});
     auto callbacks = std::move(st.callbacks);
     st.callbacks.clear();
     for (auto& cb : callbacks) {
@@ -29,7 +30,7 @@ Waiter RunCallbacks(StateBase& st) {
             ReportUnhandledError(std::current_exception());
         }
     }
-    return w;
+    return std::exchange(st.waiter, Waiter{});
 }
 
 Waiter AbandonFrame(PromiseBase& p) {
@@ -68,6 +69,26 @@ void FinishAndResume(StateBase& st, int sourceRefs) {
 }
 
 std::coroutine_handle<> Abandon(PromiseBase& p) { return Next(AbandonFrame(p)); }
+
+void PromiseBase::Bind(const std::shared_ptr<ObjectLife>& life) {
+    StopListening();
+    owner = life;
+    bound = true;
+    if (owner && owner->ptr)
+        ownerListener = owner->ptr->AddDestroyListener([this] { OwnerDestroyed(); });
+}
+
+void PromiseBase::StopListening() {
+    auto id = std::exchange(ownerListener, 0);
+    if (id && owner && owner->ptr) owner->ptr->RemoveDestroyListener(id);
+}
+
+void PromiseBase::OwnerDestroyed() {
+    ownerListener = 0;
+    // A running body is ended at its next suspension instead.
+    if (!suspended) return;
+    if (auto next = Abandon(*this)) next.resume();
+}
 
 void Drop(StateBase& st) {
     Rc<StateBase> keep(&st);

@@ -7,8 +7,9 @@
 //   property setter, a command, a timer of the frame loop).
 // - A coroutine bound to an owner object is destroyed without resuming once its owner is gone:
 //   member coroutines of engine objects bind to their object by themselves, others with
-//   `co_await BindOwner(object)`. Its task then reads as abandoned, and an awaiter of it gets a
-//   CancellationError.
+//   `co_await BindOwner(object)`. A waiting frame is destroyed inside the owner's destruction (its
+//   locals with it), a running one at its next suspension. Its task then reads as abandoned, and
+//   an awaiter of it gets a CancellationError.
 // - A failure nobody observed (no awaiter, no Result(), no error subscriber) is written to the
 //   engine log when the task's last handle goes; cancellation errors included.
 //
@@ -85,12 +86,23 @@ struct PromiseBase {
     std::coroutine_handle<> self;
     std::shared_ptr<ObjectLife> owner;
     bool bound = false;
+    // Waiting in a task awaiter: the frame may be destroyed from outside.
+    bool suspended = false;
+    Object::DestroyListenerId ownerListener = 0;
 
-    void Bind(const std::shared_ptr<ObjectLife>& life) {
-        owner = life;
-        bound = true;
-    }
+    PromiseBase() = default;
+    PromiseBase(const PromiseBase&) = delete;
+    PromiseBase& operator=(const PromiseBase&) = delete;
+    ~PromiseBase() { StopListening(); }
+
+    // From here on the frame goes with `life`'s object: destroyed at once when the object is
+    // destroyed while the frame waits, at its next suspension when it is running then.
+    void Bind(const std::shared_ptr<ObjectLife>& life);
     bool OwnerGone() const { return bound && (!owner || !owner->ptr); }
+
+private:
+    void StopListening();
+    void OwnerDestroyed();
 };
 
 template <class P>
@@ -153,6 +165,7 @@ template <class T>
 struct TaskAwaiter {
     Rc<State<T>> st;
     std::coroutine_handle<> registered;
+    PromiseBase* promise = nullptr;
 
     TaskAwaiter(Rc<State<T>> s) : st(std::move(s)) {}
     TaskAwaiter(const TaskAwaiter&) = delete;
@@ -165,12 +178,23 @@ struct TaskAwaiter {
 
     bool await_ready() const noexcept { return st->Done(); }
     template <class P>
-    void await_suspend(std::coroutine_handle<P> h) {
+    bool await_suspend(std::coroutine_handle<P> h) {
         if (st->waiter) throw std::logic_error("A task can be awaited by one coroutine at a time");
-        st->waiter = Waiter{h, PromiseOf(h)};
+        PromiseBase* p = PromiseOf(h);
+        if (p && p->OwnerGone()) {
+            // The owner went while the body ran: end here instead of waiting for nothing. The
+            // frame, this awaiter included, is gone after Abandon.
+            if (auto next = Abandon(*p)) next.resume();
+            return true;
+        }
+        st->waiter = Waiter{h, p};
         registered = h;
+        promise = p;
+        if (p) p->suspended = true;
+        return true;
     }
     T await_resume() {
+        if (promise) promise->suspended = false;
         st->Observe();
         if constexpr (!std::is_void_v<T>) {
             if constexpr (std::is_copy_constructible_v<T>)

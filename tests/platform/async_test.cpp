@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,6 +203,83 @@ TEST_F(AsyncTest, OwnerBoundCoroutineIsDestroyedWithoutResumingOnceTheOwnerIsGon
     EXPECT_TRUE(locals);
     EXPECT_TRUE(run.IsCanceled());
     EXPECT_EQ(h.log().Count(LogType::Exception), 0u);  // abandonment is silent
+}
+
+// Waits on `never` for ever, bound to `owner`; `destroyFirst` destroys the owner while running.
+Task<> BoundForever(Ref<SceneObject> owner, Task<> never, bool destroyFirst, Log_* log,
+                    bool* locals) {
+    co_await BindOwner(owner);
+    Flag f{locals};
+    if (destroyFirst) Object::DestroyImmediate(owner.get());
+    co_await never;
+    log->push_back("resumed");
+}
+
+// Holds the only copies of the completion source it waits on.
+Task<> HoldsItsOwnSource(Ref<SceneObject> owner, Log_* log, bool* locals) {
+    co_await BindOwner(owner);
+    Flag f{locals};
+    TaskCompletionSource<> own;
+    co_await own.GetTask();
+    log->push_back("resumed");
+}
+
+TEST_F(AsyncTest, OwnerBoundFramesGoWithTheirOwnerEvenWhenTheAwaitedNeverCompletes) {
+    struct Case {
+        const char* name;
+        std::function<Task<>(Ref<SceneObject>, Task<>, bool*)> start;
+        bool immediate;  // destroyed at once rather than at the end of the frame
+    };
+    const Case cases[] = {
+        {"member coroutine",
+         [&](Ref<SceneObject> o, Task<>, bool* locals) {
+             auto* w = o->AddComponent<Waiter>();
+             w->log = &log;
+             w->localsDestroyed = locals;
+             return w->Run();
+         },
+         false},
+        {"bound waiter",
+         [&](Ref<SceneObject> o, Task<> never, bool* locals) {
+             return BoundForever(o, never, false, &log, locals);
+         },
+         true},
+        {"owner destroyed by the body, then a wait",
+         [&](Ref<SceneObject> o, Task<> never, bool* locals) {
+             return BoundForever(o, never, true, &log, locals);
+         },
+         false},
+        {"frame holding its own completion source",
+         [&](Ref<SceneObject> o, Task<>, bool* locals) {
+             return HoldsItsOwnSource(o, &log, locals);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        TaskCompletionSource<> never;
+        bool locals = false;
+        SceneObject& o = h.Make("owner");
+        Ref<SceneObject> ref(o);
+        Task<> run = c.start(ref, never.GetTask(), &locals);
+        Task<> watcher = AwaitOther(run, &log);
+        if (ref.alive()) {
+            if (c.immediate)
+                Object::DestroyImmediate(&o);
+            else
+                Object::Destroy(&o);
+        }
+        h.Step();
+        EXPECT_TRUE(locals) << "the frame went with its owner";
+        EXPECT_EQ(run.Status(), TaskStatus::Abandoned);
+        EXPECT_TRUE(watcher.IsCompleted());
+        never.TrySetResult();
+        h.StepSeconds(2);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "other abandoned"), 1);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "resumed"), 0);
+    }
+    EXPECT_EQ(h.log().Count(LogType::Exception), 0u);
 }
 
 Task<> BoundLambdaBody(Ref<SceneObject> owner, Log_* log) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,20 @@ protected:
     void OnComponentUnregistered(CA* c) override { Note("A- " + c->ObjectName()); }
     void OnSystemDisable() override {
         Note("A off, components=" + std::to_string(AffectedComponents().Count()));
+    }
+};
+
+// Walks its joined components and entities on request, letting the hook change the set.
+class Walker : public OnComponentSystem<CA> {
+    PLATFORM_TYPE(Walker, OnComponentSystem<CA>, "Tests.Sys.Walker")
+public:
+    std::function<void(CA*)> onComponent;
+    std::function<void(Entity*)> onEntity;
+    void WalkComponents() {
+        for (CA* c : AffectedComponents()) onComponent(c);
+    }
+    void WalkEntities() {
+        for (Entity* e : AffectedEntities()) onEntity(e);
     }
 };
 
@@ -232,6 +247,68 @@ TEST_F(Fixture, ComponentSystemHookOrder) {
     log.clear();
     sys->SetEnabled(false);
     EXPECT_EQ(log, (V{"A off, components=0@38"})) << "no unregister hooks on disabling";
+}
+
+TEST_F(Fixture, WalksSeeEachJoinedEntityOnceWhileHooksMakeThemLeave) {
+    struct Case {
+        const char* name;
+        // What the hook does to the object it visits (index i of five).
+        std::function<void(std::vector<platform::SceneObject*>&, int)> act;
+        V expected;
+    };
+    auto deactivate = [](std::vector<platform::SceneObject*>& objs, int i) {
+        objs[static_cast<std::size_t>(i)]->SetActive(false);
+    };
+    auto destroyNow = [](std::vector<platform::SceneObject*>& objs, int i) {
+        platform::Object::DestroyImmediate(objs[static_cast<std::size_t>(i)]);
+    };
+    auto nextLeaves = [](std::vector<platform::SceneObject*>& objs, int i) {
+        if (i + 1 < 5) objs[static_cast<std::size_t>(i + 1)]->SetActive(false);
+    };
+    auto leavesAndComesBack = [](std::vector<platform::SceneObject*>& objs, int i) {
+        if (i == 0) {
+            auto* late = objs[4]->GetComponent<Entity>();
+            late->DisableComponent<CA>();
+            late->EnableComponent<CA>();
+            objs[3]->SetActive(false);
+            objs[3]->SetActive(true);
+        }
+    };
+    const Case cases[] = {
+        {"each visited one deactivated", deactivate, {"e0", "e1", "e2", "e3", "e4"}},
+        {"each visited one destroyed at once", destroyNow, {"e0", "e1", "e2", "e3", "e4"}},
+        {"the next one leaves before its turn", nextLeaves, {"e0", "e2", "e4"}},
+        {"left and joined again during the walk", leavesAndComesBack, {"e0", "e1", "e2", "e4"}},
+    };
+    auto* sys = AddSystem<Walker>();
+    for (bool entities : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (entities ? " (entities)" : " (components)"));
+            std::vector<platform::SceneObject*> objs;
+            std::vector<platform::Ref<platform::SceneObject>> refs;
+            for (int i = 0; i < 5; ++i) {
+                objs.push_back(&MakeEntity("e" + std::to_string(i), true, false, false));
+                refs.emplace_back(objs.back());
+            }
+            h.Step();
+            V seen;
+            auto visit = [&](platform::SceneObject& o) {
+                seen.push_back(o.Name());
+                int i = 0;
+                while (objs[static_cast<std::size_t>(i)] != &o) ++i;
+                c.act(objs, i);
+            };
+            sys->onComponent = [&](CA* a) { visit(a->Owner()); };
+            sys->onEntity = [&](Entity* e) { visit(e->Owner()); };
+            if (entities)
+                sys->WalkEntities();
+            else
+                sys->WalkComponents();
+            EXPECT_EQ(seen, c.expected);
+            for (auto& r : refs)
+                if (r.alive()) platform::Object::DestroyImmediate(r.get());
+            h.Step();
+        }
 }
 
 TEST_F(Fixture, AddToEntityDisposableForAnEntityThatNeverJoinedDisposesAtOnce) {

@@ -95,7 +95,9 @@ TEST_F(Fixture, RegistryOrderSubclassesAndStaleHandles) {
               "Nimbrel.Common.InfoSystems.SystemImplementation.Infos (Singleton)");
     InfoNodeHandle stale;
     int removed = 0;
-    auto sub = infos->InfoRemoved.Subscribe([&](const InfoData&) { ++removed; });
+    // Tied to this scope: the registry outlives the test and fires again at tear-down.
+    platform::CompositeDisposable subs;
+    infos->InfoRemoved.Subscribe([&](const InfoData&) { ++removed; }).AddTo(subs);
     infos->RemoveInfo(Scheme::StaticType(), a, stale);
     EXPECT_EQ(removed, 0) << "a missing handle removes nothing";
     // A walk that removes entries as it goes stays valid.
@@ -112,13 +114,13 @@ TEST_F(Fixture, RegistryOrderSubclassesAndStaleHandles) {
     infos->SetLogDebug(true);
     a->SetEnabled(true);
     EXPECT_TRUE(h.log().Contains("[Infos]:\tAdded info of type #Tests.Info.Scheme#"));
-    sub.Dispose();  // it counts into this frame; the fixture's teardown still removes infos
 }
 
 TEST_F(Fixture, InfoDisabledDuringItsEnableHookNeverRegisters) {
     Scheme::wait = 2;
     int added = 0;
-    auto sub = Infos::Instance()->NewInfoAdded.Subscribe([&](const InfoData&) { ++added; });
+    platform::CompositeDisposable subs;
+    Infos::Instance()->NewInfoAdded.Subscribe([&](const InfoData&) { ++added; }).AddTo(subs);
     auto* s = Info<Scheme>("slow");
     h.StepSeconds(1);
     s->SetEnabled(false);

@@ -1,5 +1,6 @@
 #include "platform/rx/observables.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -101,9 +102,18 @@ struct IntervalState {
     bool stopped = false;
     TimeKind kind;
     double seconds;
+    double due;
 };
+double ClockOf(TimeKind kind) {
+    return kind == TimeKind::Scaled     ? Time::TimeSinceStart()
+           : kind == TimeKind::Unscaled ? Time::UnscaledTime()
+                                        : Time::RealtimeSinceStartup();
+}
 void ScheduleTick(Engine& e, const std::shared_ptr<IntervalState>& s) {
-    e.ScheduleAfter(s->kind, s->seconds, [s] {
+    // Each due time is the previous one plus the period, so ticks that fire late (frames are
+    // coarser than the period) do not push the later ones back.
+    s->due += s->seconds;
+    e.ScheduleAfter(s->kind, std::max(0.0, s->due - ClockOf(s->kind)), [s] {
         if (s->stopped) return;
         s->down.Next(s->count++);
         if (!s->stopped)
@@ -119,6 +129,7 @@ Observable<std::int64_t> Observables::Interval(TimeSpan period, TimeKind kind) {
         s->down = std::move(o);
         s->kind = kind;
         s->seconds = period.TotalSeconds();
+        s->due = ClockOf(kind);
         ScheduleTick(e, s);
         return Disposable::Create([s] { s->stopped = true; });
     });

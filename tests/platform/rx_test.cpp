@@ -388,6 +388,19 @@ TEST_F(RxTest, IntervalTicksUntilDisposed) {
     EXPECT_EQ(ticks, (std::vector<std::int64_t>{0, 1}));
 }
 
+TEST_F(RxTest, IntervalKeepsItsPeriodWhenItIsNoWholeNumberOfFrames) {
+    // A 2.5-frame period: due at frames 2.5, 5, 7.5, ... 20, so eight ticks by frame 21.
+    std::vector<std::int64_t> frames;
+    Disposable d = Observables::Interval(TimeSpan::FromSeconds(0.625)).Subscribe([&](std::int64_t) {
+        frames.push_back(Time::FrameCount());
+    });
+    h.Step(21);
+    d.Dispose();
+    EXPECT_EQ(frames.size(), 8u);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back(), 20);
+}
+
 TEST_F(RxTest, MovedPropertiesKeepTheirSubscribers) {
     std::vector<ReactiveProperty<int>> props;
     props.emplace_back(1);

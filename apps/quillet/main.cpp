@@ -37,13 +37,6 @@ using namespace quillet::runner;
 
 namespace {
 
-std::string DefaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/quillet";
-    if (const char* h = std::getenv("HOME"); h && *h)
-        return std::string(h) + "/.local/share/quillet";
-    return (fs::current_path() / "quillet-data").string();
-}
-
 bool DisplayPresent() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -219,7 +212,7 @@ int Run(const Options& opt) {
     std::vector<ScriptEvent> script;
     if (!opt.scriptFile.empty()) script = LoadScript(opt.scriptFile);
 
-    std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
+    std::string dataDir = opt.dataDir.empty() ? platform::Preferences::DataFolder().string() : opt.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     platform::ScreenCapture::SetDataFolder(dataDir);

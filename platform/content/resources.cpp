@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "platform/identity/app_identity.h"
 #include "platform/log/log.h"
 #include "platform/log/quote.h"
 
@@ -106,7 +107,7 @@ Entry* LoadEntry(const std::string& path, std::string& problem) {
 fs::path Resources::Root() {
     auto& s = S();
     if (s.root) return *s.root;
-    return fs::path(QUILLET_SOURCE_DIR) / "assets";
+    return CurrentAppIdentity().contentRoot;
 }
 
 void Resources::SetRoot(const fs::path& root) {
@@ -164,10 +165,9 @@ std::optional<fs::path> FileUnder(const fs::path& root, const fs::path& rel) {
 fs::path Resources::FileOf(const std::string& path) {
     fs::path rel(path);
     if (auto f = FileUnder(Root(), rel)) return *f;
-#ifdef QUILLET_GENERATED_ASSETS_DIR
     // Assets made at build time (the generated sounds) come after the authored ones.
-    if (auto f = FileUnder(fs::path(QUILLET_GENERATED_ASSETS_DIR), rel)) return *f;
-#endif
+    if (auto& generated = CurrentAppIdentity().generatedContentRoot; !generated.empty())
+        if (auto f = FileUnder(generated, rel)) return *f;
     fs::path file = Root() / rel;
     if (!rel.has_extension()) file += ".json";
     return file;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <thread>
 
+#include "platform/identity/app_identity.h"
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/per_run.h"
@@ -17,7 +18,7 @@ namespace platform {
 namespace {
 
 struct AppState {
-    std::string packageId = "com.vantor.quillet";
+    std::string packageId = CurrentAppIdentity().packageId;
 #ifdef NDEBUG
     bool development = false;
 #else

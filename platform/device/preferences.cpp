@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/identity/app_identity.h"
 #include "platform/log/log.h"
 #include "platform/log/quote.h"
 #include "platform/loop/engine.h"
@@ -477,10 +478,10 @@ fs::path Preferences::DataFolder() {
     auto& f = F();
     if (f.folder) return *f.folder;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return fs::path(xdg) / "quillet";
+        return fs::path(xdg) / CurrentAppIdentity().dataFolderName;
     if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".local" / "share" / "quillet";
-    return fs::current_path() / "quillet-data";
+        return fs::path(home) / ".local" / "share" / CurrentAppIdentity().dataFolderName;
+    return fs::current_path() / (CurrentAppIdentity().dataFolderName + "-data");
 }
 
 PreferenceStore& Preferences::Store() {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/identity/app_identity.h"
 #include "platform/log/log.h"
 #include "platform/render/texture.h"
 
@@ -14,10 +15,6 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 #pragma GCC diagnostic pop
-
-#ifndef QUILLET_FONT_DIR
-#define QUILLET_FONT_DIR ""
-#endif
 
 namespace platform {
 
@@ -52,9 +49,9 @@ std::unique_ptr<Font> Font::Load(const std::string& path) {
 
 Font& Font::Default() {
     static std::unique_ptr<Font> font = [] {
-        const std::string candidates[] = {std::string(QUILLET_FONT_DIR) + "/DejaVuSans.ttf",
-                                          "fonts/DejaVuSans.ttf",
-                                          "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+        const std::string candidates[] = {
+            (CurrentAppIdentity().fontFolder / "DejaVuSans.ttf").string(), "fonts/DejaVuSans.ttf",
+            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
         for (auto& c : candidates) {
             std::ifstream probe(c, std::ios::binary);
             if (probe) return Load(c);

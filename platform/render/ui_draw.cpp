@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "platform/identity/app_identity.h"
 #include "platform/log/log.h"
 #include "platform/render/texture.h"
 #include "platform/render/ui_painter.h"
@@ -18,9 +19,8 @@ std::shared_ptr<Texture2D> SpriteTexture(const std::string& path) {
     if (it != cache.end() && !it->second->IsDestroyed()) return it->second;
     if (failed.count(path)) return nullptr;
     std::vector<std::string> candidates = {path};
-#ifdef QUILLET_SOURCE_DIR
-    candidates.push_back(std::string(QUILLET_SOURCE_DIR) + "/assets/" + path);
-#endif
+    if (auto& content = CurrentAppIdentity().contentRoot; !content.empty())
+        candidates.push_back((content / path).string());
     for (auto& c : candidates) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(c, ec)) continue;

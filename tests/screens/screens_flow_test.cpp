@@ -374,6 +374,8 @@ TEST_F(FlowTest, DeveloperPanelStepsLevelsMoneyQualityAndWipes) {
     EXPECT_EQ(DevPanel::NextQuality(Quality::Ultra), Quality::Low);
     EXPECT_EQ(DevPanel::NextQuality(Quality::Low), Quality::Medium);
 
+    // The panel opens only in development builds; a release-built test run states it is one.
+    Application::SetDevelopmentBuild(true);
     Start();
     auto* fake = h.Make("Quality").AddComponent<FakeQuality>();
     auto cqm = std::make_shared<Vantor::GameGraphics::CQM>();

@@ -67,17 +67,23 @@ Observable<std::int64_t> Observables::EveryLateFrame() {
     return PhaseStream(Phase::Late, slot);
 }
 
+namespace {
+// A timer's one value and its completion. A throwing subscriber is reported the way the loop
+// reports callbacks, and the completion still follows.
+void FireOnce(Observer<Unit>& slot) {
+    auto d = std::exchange(slot, Observer<Unit>{});
+    Engine::Guard(nullptr, [&d] { d.Next(Unit{}); });
+    d.Completed();
+}
+}  // namespace
+
 Observable<Unit> Observables::Timer(TimeSpan span, TimeKind kind) {
     return Observable<Unit>([span, kind](Observer<Unit> o) {
         Engine& e = RequireEngine();
         // The engine's timer is left to run out after a dispose: the observer is dropped, and
         // the timer finds nothing to call.
         auto obs = std::make_shared<Observer<Unit>>(std::move(o));
-        e.ScheduleAfter(kind, span.TotalSeconds(), [obs] {
-            auto d = std::exchange(*obs, Observer<Unit>{});
-            d.Next(Unit{});
-            d.Completed();
-        });
+        e.ScheduleAfter(kind, span.TotalSeconds(), [obs] { FireOnce(*obs); });
         return Disposable::Create([obs] { *obs = Observer<Unit>{}; });
     });
 }
@@ -86,11 +92,7 @@ Observable<Unit> Observables::TimerFrames(int frames) {
     return Observable<Unit>([frames](Observer<Unit> o) {
         Engine& e = RequireEngine();
         auto obs = std::make_shared<Observer<Unit>>(std::move(o));
-        e.ScheduleFrames(frames, [obs] {
-            auto d = std::exchange(*obs, Observer<Unit>{});
-            d.Next(Unit{});
-            d.Completed();
-        });
+        e.ScheduleFrames(frames, [obs] { FireOnce(*obs); });
         return Disposable::Create([obs] { *obs = Observer<Unit>{}; });
     });
 }
@@ -115,7 +117,8 @@ void ScheduleTick(Engine& e, const std::shared_ptr<IntervalState>& s) {
     s->due += s->seconds;
     e.ScheduleAfter(s->kind, std::max(0.0, s->due - ClockOf(s->kind)), [s] {
         if (s->stopped) return;
-        s->down.Next(s->count++);
+        // A throwing subscriber is reported, and the interval keeps ticking.
+        Engine::Guard(nullptr, [&s] { s->down.Next(s->count++); });
         if (!s->stopped)
             if (auto* cur = Engine::Current()) ScheduleTick(*cur, s);
     });

@@ -1,6 +1,9 @@
 #pragma once
 // Streams driven by the frame loop: per-frame, per-fixed-step and per-late-frame ticks, timers,
 // and a value watch polled once per frame. All need a running Engine at subscription.
+// A subscriber that throws is reported like any callback the loop runs (to the engine log) and
+// the source goes on: the other subscribers still get the tick, a timer still completes, an
+// interval keeps its rhythm.
 
 #include <cstdint>
 

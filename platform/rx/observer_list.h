@@ -5,10 +5,16 @@
 // outermost dispatch is over. The state is reference counted so that a source destroyed by one
 // of its own observers finishes the dispatch safely, and a subscription disposed after its source
 // died touches nothing of it.
+//
+// An observer that throws does not cut a dispatch short: every observer of the snapshot is still
+// called, and the first exception is rethrown to the publisher once the dispatch is over (later
+// ones go to the unhandled-error reporter). So a value, a completion or a failure reaches every
+// subscriber or none, and the next publish finds the list as the last one left it.
 
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/rx/disposable.h"
@@ -37,6 +43,28 @@ public:
 
 private:
     Rc<Node<T>> node_;
+};
+
+// Collects what observers throw during one dispatch.
+class Thrown {
+public:
+    template <class F>
+    void Call(F&& f) {
+        try {
+            f();
+        } catch (...) {
+            if (!first_)
+                first_ = std::current_exception();
+            else
+                ReportUnhandledError(std::current_exception());
+        }
+    }
+    void Rethrow() {
+        if (first_) std::rethrow_exception(std::exchange(first_, nullptr));
+    }
+
+private:
+    std::exception_ptr first_;
 };
 
 template <class T>
@@ -83,20 +111,35 @@ public:
     void Publish(const T& v) {
         if (nodes_.empty()) return;
         Rc<ObserverList> keep(this);
-        Depth guard(*this);
-        const std::size_t n = nodes_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Node<T>* nd = nodes_[i].get();
-            if (!nd->dead && nd->obs.onNext) nd->obs.onNext(v);
+        Thrown thrown;
+        {
+            Depth guard(*this);
+            const std::size_t n = nodes_.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                Node<T>* nd = nodes_[i].get();
+                if (!nd->dead && nd->obs.onNext) thrown.Call([&] { nd->obs.onNext(v); });
+            }
         }
+        thrown.Rethrow();
     }
 
     // Hands one observer a value outside a publish (a replay on subscription), with the same
-    // protection as a dispatch.
+    // protection as a dispatch. An observer that throws here is removed before the exception
+    // goes on: its subscriber never got the handle that could end it.
     void EmitTo(Node<T>* nd, const T& v) {
         Rc<ObserverList> keep(this);
-        Depth guard(*this);
-        if (!nd->dead && nd->obs.onNext) nd->obs.onNext(v);
+        Rc<Node<T>> node(nd);
+        Thrown thrown;
+        {
+            Depth guard(*this);
+            if (!nd->dead && nd->obs.onNext) thrown.Call([&] { nd->obs.onNext(v); });
+        }
+        try {
+            thrown.Rethrow();
+        } catch (...) {
+            if (!node->dead && node->owner == this) Remove(node.get());
+            throw;
+        }
     }
 
     void Complete() {
@@ -136,17 +179,21 @@ private:
     template <class F>
     void Finish(F&& tell) {
         Rc<ObserverList> keep(this);
-        Depth guard(*this);
-        const std::size_t n = nodes_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Node<T>* nd = nodes_[i].get();
-            if (nd->dead) continue;
-            nd->dead = true;
-            ++holes_;
-            // The node stays in the list until the dispatch ends, so its observer outlives the
-            // call.
-            tell(nd->obs);
+        Thrown thrown;
+        {
+            Depth guard(*this);
+            const std::size_t n = nodes_.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                Node<T>* nd = nodes_[i].get();
+                if (nd->dead) continue;
+                nd->dead = true;
+                ++holes_;
+                // The node stays in the list until the dispatch ends, so its observer outlives
+                // the call.
+                thrown.Call([&] { tell(nd->obs); });
+            }
         }
+        thrown.Rethrow();
     }
 
     void Compact() {

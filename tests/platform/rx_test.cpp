@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -512,6 +514,129 @@ TEST_F(RxTest, ErrorsWithoutHandlerGoToTheEngineLog) {
     s.OnError(std::make_exception_ptr(std::runtime_error("boom")));
     EXPECT_TRUE(h.log().ContainsSubstring("boom"));
     EXPECT_EQ(h.log().Count(LogType::Exception), 1u);
+}
+
+TEST_F(RxTest, EngineDrivenSourcesReportAThrowingSubscriberAndGoOn) {
+    // Each case subscribes a subscriber that throws at every value next to one that counts, runs
+    // a few frames, and expects the count, completion included, as if nobody had thrown.
+    struct Case {
+        const char* name;
+        std::function<Observable<Unit>()> source;
+        int values;
+        bool completes;
+    };
+    const std::vector<Case> cases{
+        {"timer", [] { return Observables::Timer(0.25); }, 1, true},
+        {"frames timer", [] { return Observables::TimerFrames(2); }, 1, true},
+        {"interval",
+         [] { return Observables::Interval(TimeSpan::FromSeconds(0.25)).AsUnitObservable(); }, 4,
+         false},
+        {"every frame", [] { return Observables::EveryFrame().AsUnitObservable(); }, 4, false},
+        {"every fixed step", [] { return Observables::EveryFixedStep().AsUnitObservable(); }, 4,
+         false},
+        {"every late frame", [] { return Observables::EveryLateFrame().AsUnitObservable(); }, 4,
+         false},
+    };
+    Time::SetFixedDeltaTime(0.25);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.log().Clear();
+        int thrown = 0, heard = 0, completed = 0;
+        CompositeDisposable subs;
+        c.source()
+            .Subscribe([&] {
+                ++thrown;
+                throw std::runtime_error("subscriber failed");
+            })
+            .AddTo(subs);
+        c.source().Subscribe([&] { ++heard; }, [&] { ++completed; }).AddTo(subs);
+        h.Step(4);
+        EXPECT_EQ(thrown, c.values);
+        EXPECT_EQ(heard, c.values);
+        EXPECT_EQ(completed, c.completes ? 1 : 0);
+        EXPECT_EQ(h.log().Count(LogType::Exception), static_cast<std::size_t>(c.values));
+        EXPECT_TRUE(h.log().ContainsSubstring("subscriber failed"));
+    }
+}
+
+TEST_F(RxTest, TriggerStreamReportsAThrowingSubscriberAndGoesOn) {
+    auto& zone = h.Make("zone");
+    zone.AddComponent<BoxCollider>()->SetIsTrigger(true);
+    int thrown = 0, heard = 0;
+    CompositeDisposable subs;
+    TriggerStreams::OnTriggerEnter(zone)
+        .Subscribe([&](Collider*) {
+            ++thrown;
+            throw std::runtime_error("subscriber failed");
+        })
+        .AddTo(subs);
+    TriggerStreams::OnTriggerEnter(zone).Subscribe([&](Collider*) { ++heard; }).AddTo(subs);
+    auto& ball = h.Make("ball");
+    ball.AddComponent<Rigidbody>()->SetIsKinematic(true);
+    ball.AddComponent<SphereCollider>()->SetRadius(0.5f);
+    for (float x : {3.0f, 0.0f, 3.0f, 0.0f}) {  // enters twice
+        ball.GetTransform().SetPosition({x, 0, 0});
+        h.Step();
+    }
+    EXPECT_EQ(thrown, 2);
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(h.log().Count(LogType::Exception), 2u);
+}
+
+TEST_F(RxTest, AThrowingObserverDoesNotLeaveAPublishHalfDone) {
+    // Subject: the observer after the thrower still hears the value; the publisher gets the
+    // exception once everyone was told, and the thrower stays subscribed.
+    Subject<int> s;
+    CompositeDisposable subs;
+    std::vector<int> heard;
+    s.Subscribe([](int v) {
+         if (v == 1) throw std::runtime_error("first");
+     }).AddTo(subs);
+    s.Subscribe([&](int v) { heard.push_back(v); }).AddTo(subs);
+    EXPECT_THROW(s.OnNext(1), std::runtime_error);
+    s.OnNext(2);
+    EXPECT_EQ(heard, (std::vector<int>{1, 2}));
+
+    // Property: every subscriber sees the value that was stored, so setting it again (which
+    // publishes nothing) leaves nobody behind.
+    ReactiveProperty<int> p(0);
+    std::vector<int> seen;
+    p.Subscribe([](int v) {
+         if (v == 5) throw std::runtime_error("property observer");
+     }).AddTo(subs);
+    p.Subscribe([&](int v) { seen.push_back(v); }).AddTo(subs);
+    EXPECT_THROW(p.SetValue(5), std::runtime_error);
+    p.SetValue(5);
+    EXPECT_EQ(p.Value(), 5);
+    EXPECT_EQ(seen, (std::vector<int>{0, 5}));
+
+    // Two throwers: the first exception reaches the publisher, the second the engine log.
+    ReactiveCommand<> cmd;
+    cmd.Subscribe([] { throw std::runtime_error("one"); }).AddTo(subs);
+    cmd.Subscribe([] { throw std::logic_error("two"); }).AddTo(subs);
+    h.log().Clear();
+    EXPECT_THROW(cmd.Execute(), std::runtime_error);
+    EXPECT_TRUE(h.log().ContainsSubstring("two"));
+
+    // Completion reaches every observer too, and leaves none behind.
+    Subject<int> ending;
+    int completed = 0;
+    ending.Subscribe([](int) {}, [] { throw std::runtime_error("done"); }).AddTo(subs);
+    ending.Subscribe([](int) {}, [&] { ++completed; }).AddTo(subs);
+    EXPECT_THROW(ending.OnCompleted(), std::runtime_error);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(ending.HasObservers());
+
+    // A subscriber that throws at the replay of the current value gets no handle back, so it
+    // must not stay subscribed.
+    int calls = 0;
+    EXPECT_THROW(p.Subscribe([&](int) {
+        ++calls;
+        throw std::runtime_error("replay");
+    }),
+                 std::runtime_error);
+    p.SetValue(6);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(RxTest, TriggerEnterStreamCarriesTheOtherColliderAndEndsWithItsObject) {

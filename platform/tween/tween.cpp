@@ -22,21 +22,55 @@ public:
 
     virtual ~TweenBase() = default;
 
-    // Per-frame fields first, so the update touches as few cache lines as it can.
-    double duration = 0;
+    // Only what the per-frame update reads lives in the tween itself, copied out of the options;
+    // the rest sits out of line and is made only when a tween carries it. Ten thousand tweens
+    // then stream through the cache instead of missing on every one.
     double elapsed = 0;
+    double duration = 0;
+    double delay = 0;
     std::int64_t createdFrame = 0;
-    bool started = false;
+    int loops = 1;
     State state = State::Playing;
-    TweenOptions options;
-    // The scene object that kill-by-object matches: the target or the target's owner.
-    Ref<SceneObject> targetObject;
+    Ease ease = Ease::OutQuad;
+    bool started = false;
+    bool yoyo = false;
+    bool scaled = true;
+    struct Extra {
+        EaseParams easeParams;
+        std::optional<AnimationCurve> curve;
+        std::function<void()> onComplete;
+        Ref<Object> target;
+        // The scene object that kill-by-object matches: the target or the target's owner.
+        Ref<SceneObject> targetObject;
+    };
+    std::unique_ptr<Extra> extra;
 
-    bool TargetGone() const { return options.target.IsSet() && !options.target.alive(); }
+    void Configure(TweenOptions o) {
+        delay = o.delay;
+        loops = o.loops == 0 ? 1 : std::max(o.loops, -1);
+        ease = o.ease;
+        yoyo = o.loopType == LoopType::Yoyo;
+        scaled = o.time == TimeKind::Scaled;
+        const EaseParams plain;
+        if (o.curve || o.onComplete || o.target.IsSet() ||
+            o.easeParams.overshoot != plain.overshoot ||
+            o.easeParams.amplitude != plain.amplitude || o.easeParams.period != plain.period) {
+            extra = std::make_unique<Extra>();
+            extra->easeParams = o.easeParams;
+            extra->curve = std::move(o.curve);
+            extra->onComplete = std::move(o.onComplete);
+            extra->target = std::move(o.target);
+        }
+    }
+
+    Object* Target() const { return extra ? extra->target.get() : nullptr; }
+    std::uint64_t TargetId() const { return extra ? extra->target.InstanceId() : 0; }
+    bool TargetGone() const { return extra && extra->target.IsSet() && !extra->target.alive(); }
 
     double Progress(double t) const {
-        return options.curve ? options.curve->Evaluate(static_cast<float>(t))
-                             : EaseValue(options.ease, t, options.easeParams);
+        if (!extra) return EaseValue(ease, t);
+        return extra->curve ? extra->curve->Evaluate(static_cast<float>(t))
+                            : EaseValue(ease, t, extra->easeParams);
     }
 
     void Start() {
@@ -53,16 +87,15 @@ public:
         // into the caller.
         try {
             if (!started) Start();
-            const bool endsAtStart =
-                options.loopType == LoopType::Yoyo && options.loops > 0 && options.loops % 2 == 0;
+            const bool endsAtStart = yoyo && loops > 0 && loops % 2 == 0;
             Apply(Progress(endsAtStart ? 0.0 : 1.0));
         } catch (...) {
-            Log::Exception(std::current_exception(), options.target.get());
+            Log::Exception(std::current_exception(), Target());
             return;
         }
-        if (options.onComplete) {
-            auto done = options.onComplete;
-            Engine::Guard(options.target.get(), done);
+        if (extra && extra->onComplete) {
+            auto done = extra->onComplete;
+            Engine::Guard(Target(), done);
         }
     }
 
@@ -72,23 +105,23 @@ public:
             return;
         }
         elapsed += dt;
-        if (elapsed < options.delay) return;
+        if (elapsed < delay) return;
         if (!started) Start();
-        const double local = elapsed - options.delay;
+        const double local = elapsed - delay;
         if (duration <= 0) {
             Finish();
             return;
         }
         // The tolerance keeps summed frame times (ten 0.1 s frames) from missing the end.
-        if (options.loops >= 0 && local >= duration * options.loops - 1e-9) {
+        if (loops >= 0 && local >= duration * loops - 1e-9) {
             Finish();
             return;
         }
+        // `runs` is never negative here, so truncation is the floor (and much cheaper).
         const double runs = local / duration;
-        const double cycle = std::floor(runs);
-        const double within = runs - cycle;
-        const bool back =
-            options.loopType == LoopType::Yoyo && (static_cast<std::int64_t>(cycle) & 1) != 0;
+        const auto cycle = static_cast<std::int64_t>(runs);
+        const double within = runs - static_cast<double>(cycle);
+        const bool back = yoyo && (cycle & 1) != 0;
         Apply(Progress(back ? 1.0 - within : within));
     }
 
@@ -115,10 +148,11 @@ glm::quat Mix(const glm::quat& a, const glm::quat& b, double k) {
 template <class V>
 class ValueTween : public TweenBase {
 public:
-    std::function<V()> get;
+    // The setter and the values next to the update's fields; the getter runs once.
     std::function<void(V)> set;
     V from{};
     V to{};
+    std::function<V()> get;
 
 protected:
     void Begin() override { from = get(); }
@@ -201,23 +235,24 @@ struct TweenManager {
         const TimeState& ts = e->TimeValues();
         const std::int64_t frame = ts.frameCount;
         updating = true;
+        bool ended = false;
         // New tweens are appended and wait for the next frame; index, never iterators.
         const std::size_t n = tweens.size();
         for (std::size_t i = 0; i < n; ++i) {
             TweenBase* t = tweens[i].get();
             if (t->state != TweenBase::State::Playing || t->createdFrame >= frame) continue;
-            const double dt =
-                t->options.time == TimeKind::Scaled ? ts.deltaTime : ts.unscaledDeltaTime;
             try {
-                t->Advance(dt);
+                t->Advance(t->scaled ? ts.deltaTime : ts.unscaledDeltaTime);
             } catch (...) {
                 // A failing getter, setter or completion ends its own tween only.
                 t->state = TweenBase::State::Killed;
-                Log::Exception(std::current_exception(), t->options.target.get());
+                Log::Exception(std::current_exception(), t->Target());
             }
+            ended = ended || t->state != TweenBase::State::Playing;
         }
         updating = false;
-        Compact();
+        // Most frames end no tween: skip the sweep then (kills from callbacks marked it dirty).
+        if (ended || dirty) Compact();
     }
 
     void Compact() {
@@ -237,17 +272,15 @@ TweenManager& Manager() { return PerRun<TweenManager>(); }
 Tween Launch(std::shared_ptr<TweenBase> t, double duration) {
     TweenManager& m = Manager();
     t->duration = std::max(0.0, duration);
-    if (t->options.loops == 0) t->options.loops = 1;
-    if (t->options.loops < -1) t->options.loops = -1;
     t->createdFrame = Engine::Current() ? Engine::Current()->FrameCount() : 0;
-    if (Object* target = t->options.target.get()) {
+    if (Object* target = t->Target()) {
         if (auto* so = dynamic_cast<SceneObject*>(target))
-            t->targetObject = Ref<SceneObject>(so);
+            t->extra->targetObject = Ref<SceneObject>(so);
         else if (auto* c = dynamic_cast<Component*>(target))
-            t->targetObject = Ref<SceneObject>(c->OwnerPtr());
+            t->extra->targetObject = Ref<SceneObject>(c->OwnerPtr());
     }
     Tween handle{std::weak_ptr<TweenBase>(t)};
-    if (t->duration <= 0 && t->options.delay <= 0) {
+    if (t->duration <= 0 && t->delay <= 0) {
         // Immediate: no frame passes, so no list entry either.
         auto keep = t;
         keep->Finish();
@@ -264,7 +297,7 @@ Tween MakeValue(std::function<V()> get, std::function<void(V)> set, V end, doubl
     t->get = std::move(get);
     t->set = std::move(set);
     t->to = end;
-    t->options = std::move(options);
+    t->Configure(std::move(options));
     return Launch(std::move(t), duration);
 }
 
@@ -274,10 +307,11 @@ TweenOptions Targeting(TweenOptions o, Transform& t) {
 }
 
 bool Matches(const TweenBase& t, const Object& target, bool descendants) {
-    if (t.options.target.InstanceId() == target.InstanceId()) return true;
+    if (!t.extra) return false;
+    if (t.TargetId() == target.InstanceId()) return true;
     auto* so = dynamic_cast<const SceneObject*>(&target);
     if (!so) return false;
-    SceneObject* owner = t.targetObject.get();
+    SceneObject* owner = t.extra->targetObject.get();
     if (!owner) return false;
     return owner == so || (descendants && owner->IsChildOf(*so));
 }
@@ -332,7 +366,7 @@ Tween Tweens::ToEuler(std::function<glm::vec3()> get, std::function<void(glm::ve
     t->get = std::move(get);
     t->set = std::move(set);
     t->to = endDegrees;
-    t->options = std::move(options);
+    t->Configure(std::move(options));
     return Launch(std::move(t), duration);
 }
 
@@ -345,7 +379,7 @@ Tween Tweens::Punch(std::function<glm::vec3()> get, std::function<void(glm::vec3
     t->punch = punch;
     t->vibrato = vibrato;
     t->elasticity = elasticity;
-    t->options = std::move(options);
+    t->Configure(std::move(options));
     return Launch(std::move(t), duration);
 }
 

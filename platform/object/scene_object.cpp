@@ -295,6 +295,8 @@ void SceneObject::SetSceneRecursive(Scene* scene) {
 
 void SceneObject::AttachTo(SceneObject* parent, Scene* scene, std::unique_ptr<SceneObject> self) {
     parent_ = parent;
+    // A new parent moves the object in the world even where its local pose stays.
+    transform_->MarkChanged();
     SetSceneRecursive(scene);
     if (parent)
         parent->children_.push_back(std::move(self));

@@ -44,7 +44,16 @@ glm::vec3 Transform::QuatToEuler(glm::quat q) {
 }
 
 glm::vec3 Transform::LocalEulerAngles() const { return QuatToEuler(local_rotation_); }
-void Transform::SetLocalEulerAngles(glm::vec3 d) { local_rotation_ = EulerToQuat(d); }
+void Transform::SetLocalEulerAngles(glm::vec3 d) {
+    local_rotation_ = EulerToQuat(d);
+    MarkChanged();
+}
+
+bool Transform::ChangedSince(std::uint64_t stamp) const {
+    for (const Transform* t = this; t; t = t->Parent())
+        if (t->change_stamp_ > stamp) return true;
+    return false;
+}
 
 Transform* Transform::Parent() const {
     SceneObject* o = OwnerPtr();
@@ -75,6 +84,7 @@ glm::vec3 Transform::Position() const {
 void Transform::SetPosition(glm::vec3 w) {
     Transform* p = Parent();
     local_position_ = p ? glm::vec3(p->WorldToLocalMatrix() * glm::vec4(w, 1.0f)) : w;
+    MarkChanged();
 }
 
 glm::quat Transform::Rotation() const {
@@ -86,6 +96,7 @@ glm::quat Transform::Rotation() const {
 void Transform::SetRotation(glm::quat w) {
     Transform* p = Parent();
     local_rotation_ = glm::normalize(p ? glm::inverse(p->Rotation()) * w : w);
+    MarkChanged();
 }
 
 glm::vec3 Transform::EulerAngles() const { return QuatToEuler(Rotation()); }
@@ -116,7 +127,7 @@ void Transform::Rotate(glm::vec3 eulerDegrees, bool worldSpace) {
     if (worldSpace)
         SetRotation(r * Rotation());
     else
-        local_rotation_ = glm::normalize(local_rotation_ * r);
+        SetLocalRotation(local_rotation_ * r);
 }
 
 glm::vec3 Transform::TransformPoint(glm::vec3 local) const {

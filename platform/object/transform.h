@@ -3,6 +3,7 @@
 // left-handed frame, as the renderer's projection expects). Euler angles are degrees, applied
 // Z first, then X, then Y: rotation = Ry * Rx * Rz.
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -18,11 +19,20 @@ public:
     Transform(const Transform& o) = default;
 
     glm::vec3 LocalPosition() const { return local_position_; }
-    void SetLocalPosition(glm::vec3 p) { local_position_ = p; }
+    void SetLocalPosition(glm::vec3 p) {
+        local_position_ = p;
+        MarkChanged();
+    }
     glm::quat LocalRotation() const { return local_rotation_; }
-    void SetLocalRotation(glm::quat q) { local_rotation_ = glm::normalize(q); }
+    void SetLocalRotation(glm::quat q) {
+        local_rotation_ = glm::normalize(q);
+        MarkChanged();
+    }
     glm::vec3 LocalScale() const { return local_scale_; }
-    void SetLocalScale(glm::vec3 s) { local_scale_ = s; }
+    void SetLocalScale(glm::vec3 s) {
+        local_scale_ = s;
+        MarkChanged();
+    }
     glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(glm::vec3 degrees);
 
@@ -67,6 +77,16 @@ public:
     virtual std::unique_ptr<PlacementSnapshot> CapturePlacement() const { return nullptr; }
     virtual void RestorePlacement(const PlacementSnapshot&, bool /*worldPositionStays*/) {}
 
+    // Every change of a local pose or of a parent takes a fresh stamp from one rising counter, so
+    // a world pose read at stamp S is still current while neither the transform nor any of its
+    // ancestors carries a stamp above S. Lets caches (the physics query objects) skip what did
+    // not move.
+    std::uint64_t ChangeStamp() const { return change_stamp_; }
+    static std::uint64_t LatestChange() { return latest_change_; }
+    void MarkChanged() { change_stamp_ = ++latest_change_; }
+    // Whether this transform or an ancestor changed after `stamp`.
+    bool ChangedSince(std::uint64_t stamp) const;
+
     static glm::quat EulerToQuat(glm::vec3 degrees);
     static glm::vec3 QuatToEuler(glm::quat q);
 
@@ -74,6 +94,8 @@ private:
     glm::vec3 local_position_{0.0f};
     glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 local_scale_{1.0f};
+    std::uint64_t change_stamp_ = 0;
+    static inline std::uint64_t latest_change_ = 0;
 };
 
 }  // namespace platform

@@ -50,6 +50,11 @@ Collider::~Collider() {
     if (world_) world_->Remove(*this);
 }
 
+void Collider::ShapeChanged() {
+    ++shape_version_;
+    if (world_) world_->NoteShapeChanged();
+}
+
 void Collider::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;

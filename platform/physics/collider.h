@@ -3,6 +3,7 @@
 // live while it is enabled and its object is active in the hierarchy; only live colliders are
 // hit by ray casts, collide and raise trigger events.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/object/component.h"
@@ -52,7 +53,7 @@ protected:
     void OnOwnerActivated() override;
     void OnOwnerDeactivated() override;
     void OnComponentDestroying() override;
-    void ShapeChanged() { ++shape_version_; }
+    void ShapeChanged();
 
 private:
     friend class PhysicsWorld;
@@ -81,6 +82,8 @@ private:
     glm::vec3 synced_centre_{0.0f};
     glm::quat synced_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     bool synced_ = false;
+    // The transform change stamp as of the last sync (see Transform::ChangeStamp).
+    std::uint64_t synced_stamp_ = 0;
     unsigned built_version_ = ~0u;
     unsigned shape_version_ = 0;
     std::size_t slot_ = 0;

@@ -327,10 +327,18 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         c.synced_ = true;
         if (c.object_->getBroadphaseHandle()) world_->updateSingleAabb(c.object_.get());
     }
+    c.synced_stamp_ = Transform::LatestChange();
 }
 
 void PhysicsWorld::SyncColliders() {
-    for (Collider* c : colliders_) SyncCollider(*c);
+    const std::uint64_t latest = Transform::LatestChange();
+    if (latest == synced_through_ && !shapes_changed_) return;
+    for (Collider* c : colliders_)
+        if (!c->synced_ || c->built_version_ != c->shape_version_ ||
+            c->GetTransform().ChangedSince(c->synced_stamp_))
+            SyncCollider(*c);
+    synced_through_ = latest;
+    shapes_changed_ = false;
 }
 
 void PhysicsWorld::AttachColliders() {

@@ -56,8 +56,12 @@ public:
     void Simulate(float dt);
     // Finds the overlaps of trigger colliders and raises enter, stay and exit.
     void UpdateTriggers();
-    // Moves every collider's query object to its transform's current pose.
+    // Moves every collider's query object to its transform's current pose. Only colliders whose
+    // transform chain or shape changed since their last sync are looked at, and nothing at all
+    // when no transform changed anywhere.
     void SyncColliders();
+    // A live collider's shape (size, centre, axis) changed.
+    void NoteShapeChanged() { shapes_changed_ = true; }
 
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
                  QueryTriggerInteraction triggers);
@@ -95,6 +99,9 @@ private:
     std::unique_ptr<btOverlapFilterCallback> filter_;
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
+    // Transform::LatestChange() as of the last full sync.
+    std::uint64_t synced_through_ = 0;
+    bool shapes_changed_ = false;
     std::map<std::pair<std::uint64_t, std::uint64_t>, Overlap> overlaps_;
     std::unordered_map<std::uint64_t, Listeners> enter_listeners_;
 };

@@ -285,17 +285,6 @@ void RenderSystem::RenderCamera(Camera& cam) {
     glDepthFunc(GL_LEQUAL);
     glFrontFace(GL_CW);
 
-    if (cam.ClearFlags() == CameraClearFlags::Skybox && sky) {
-        if (Graphics::BindMaterial(*sky, {}, g_frame.viewProj)) {
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_BLEND);
-            glDisable(GL_CULL_FACE);
-            UiPainter::DrawFullScreenQuad();
-            ++current_.drawCalls;
-            glEnable(GL_DEPTH_TEST);
-        }
-    }
-
     std::vector<DrawItem> items;
     std::uint32_t mask = cam.CullingMask();
     const auto frustum = FrustumPlanes(g_frame.viewProj);
@@ -332,9 +321,24 @@ void RenderSystem::RenderCamera(Camera& cam) {
         return a.distance < b.distance;
     });
 
+    // The sky goes after the opaque queues, at the far plane and without writing depth, so only
+    // the pixels nothing covers run its shader; transparent queues then blend over it.
+    bool skyDrawn = cam.ClearFlags() != CameraClearFlags::Skybox || !sky;
     Material* bound = nullptr;
     Shader::Program* variant = nullptr;
+    auto drawSky = [&] {
+        skyDrawn = true;
+        bound = nullptr;
+        if (!Graphics::BindMaterial(*sky, {}, g_frame.viewProj)) return;
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        UiPainter::DrawFullScreenQuad();
+        ++current_.drawCalls;
+    };
     for (auto& it : items) {
+        if (!skyDrawn && it.queue > 2500) drawSky();
         if (it.material != bound) {
             bound = it.material;
             variant = Graphics::BindMaterial(*bound, {}, g_frame.viewProj)
@@ -355,6 +359,7 @@ void RenderSystem::RenderCamera(Camera& cam) {
         ++current_.drawCalls;
     }
     glBindVertexArray(0);
+    if (!skyDrawn) drawSky();
     glDepthMask(GL_TRUE);
     if (target) target->MarkDrawn();
 }

@@ -18,6 +18,30 @@ TEST_F(RenderTest, RedBoxInTheMiddleOverTheBackground) {
     EXPECT_EQ(rs->LastFrame().cameras, 1);
 }
 
+TEST_F(RenderTest, TheSkyFillsOnlyWhatOpaqueGeometryLeavesAndTransparentsBlendOverIt) {
+    auto& cam = MakeCamera();
+    cam.SetClearFlags(CameraClearFlags::Skybox);
+    auto sky = Material::Create(Shader::Find("Skybox"));
+    for (const char* band : {"_TopColor", "_HorizonColor", "_BottomColor"})
+        sky->SetColor(band, {0, 0, 1, 1});
+    RenderSettings::SetSkybox(sky);
+    MakeMesh(PrimitiveType::Cube, Colour({1, 0, 0, 1}));
+    // Half-transparent green in front of the sky only, off the box.
+    auto glass = Colour({0, 1, 0, 0.5f});
+    glass->SetRenderQueue(3000);
+    glass->SetFloat("_SrcBlend", 5);
+    glass->SetFloat("_DstBlend", 10);
+    glass->SetFloat("_ZWrite", 0);
+    glass->EnableKeyword("_ALPHABLEND_ON");
+    MakeMesh(PrimitiveType::Quad, glass, {1.6f, 1.6f, 0});
+    Frame();
+    EXPECT_TRUE(Near(Centre(), {255, 0, 0, 255})) << Centre();
+    EXPECT_TRUE(Near(At(1, 1), {0, 0, 255, 255})) << At(1, 1);
+    EXPECT_TRUE(Near(At(fw * 3 / 4 + 4, fh * 3 / 4 + 4), {0, 128, 128, 255}, 2))
+        << At(fw * 3 / 4 + 4, fh * 3 / 4 + 4);
+    EXPECT_EQ(rs->LastFrame().drawCalls, 3);
+}
+
 TEST_F(RenderTest, LitBoxFacesTheLightBrighterThanAway) {
     MakeCamera({0, 0, -5});
     RenderSettings::SetAmbientMode(AmbientMode::Flat);

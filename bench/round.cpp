@@ -1,6 +1,7 @@
 // One frame of a round in progress: 10 live enemies walking on 3 platforms, with the round
 // systems, navigation, physics, animators, tweens and the canvas update; without the render phase
-// (no graphics device) and with it, headless at 540 x 960.
+// (no graphics device) and with it, headless at 540 x 960 and 1080 x 1920. The rendered ones count
+// the CPU time of the whole process, since the software rasteriser draws on threads of its own.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -36,9 +37,10 @@ struct Round {
     Ref<Managers::MGame> game;
     platform::Disposable gui;
 
-    explicit Round(bool render) {
-        if (render) {
-            platform::GraphicsDevice::InitHeadless(540, 960);
+    // `width` 0: no rendering.
+    explicit Round(int width, int height) {
+        if (width > 0) {
+            platform::GraphicsDevice::InitHeadless(width, height);
             rs = std::make_unique<platform::RenderSystem>(h.engine());
         }
         PhysicsProjectSettings::ApplyShipped();
@@ -98,16 +100,24 @@ int LiveEnemies() {
     return n;
 }
 
-void RoundFrame(benchmark::State& state, bool render) {
-    Round r(render);
+void RoundFrame(benchmark::State& state, int width, int height) {
+    Round r(width, height);
     for (auto _ : state) r.h.Step();
     state.counters["enemies"] = LiveEnemies();
 }
 
-void BM_RoundFrame(benchmark::State& state) { RoundFrame(state, false); }
-void BM_RoundFrameRendered540x960(benchmark::State& state) { RoundFrame(state, true); }
+void BM_RoundFrame(benchmark::State& state) { RoundFrame(state, 0, 0); }
+void BM_RoundFrameRendered540x960(benchmark::State& state) { RoundFrame(state, 540, 960); }
+void BM_RoundFrameRendered1080x1920(benchmark::State& state) { RoundFrame(state, 1080, 1920); }
 
 }  // namespace
 
 BENCHMARK(BM_RoundFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RoundFrameRendered540x960)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoundFrameRendered540x960)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_RoundFrameRendered1080x1920)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();

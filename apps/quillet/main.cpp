@@ -212,7 +212,8 @@ int Run(const Options& opt) {
     std::vector<ScriptEvent> script;
     if (!opt.scriptFile.empty()) script = LoadScript(opt.scriptFile);
 
-    std::string dataDir = opt.dataDir.empty() ? platform::Preferences::DataFolder().string() : opt.dataDir;
+    std::string dataDir =
+        opt.dataDir.empty() ? platform::Preferences::DataFolder().string() : opt.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     platform::ScreenCapture::SetDataFolder(dataDir);
@@ -249,13 +250,15 @@ int Run(const Options& opt) {
         clock = std::make_unique<platform::VirtualClock>(1.0 / 60.0);
     }
     auto& device = platform::GraphicsDevice::Require();
-    platform::UiScreen::Set({device.Width(), device.Height()});
     std::printf("quillet: %s %dx%d, %s (%s)\n", window ? "window" : "headless", device.Width(),
                 device.Height(), device.Version().c_str(), device.Renderer().c_str());
 
     // Real sound only with a window; headless runs keep the null device (and record).
     platform::AudioSystem::UseRealDevice(window != nullptr);
     platform::Engine engine(std::move(clock));
+    // The UI's screen belongs to the engine's run, so it is set once the engine exists: set
+    // before, the UI kept laying out for the reference screen while touches came in pixels.
+    platform::UiScreen::Set({device.Width(), device.Height()});
     platform::RenderSystem render(engine);
     if (opt.demo)
         quillet::demo::BuildDemoScene(engine, render);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -130,6 +131,19 @@ TEST_F(RunnerProcess, ADisplayWithNoServerBehindItRunsHeadlessAndSaysSoOnce) {
     EXPECT_NE(r.err.find("running headless"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_EQ(r.err.find("XDG_RUNTIME_DIR"), std::string::npos) << r.err;
+}
+
+TEST_F(RunnerProcess, ATapWhereThePlayButtonIsDrawnOnAHalfSizeScreenPlaysARound) {
+    // At 540 x 960 the lobby's play button is drawn around (270, 261), half its place on the
+    // 1080 x 1920 reference; untouched, the round is lost within seconds and counted.
+    Write(dir / "s.txt", "3 tap 270 261\n");
+    auto r = Run("--headless --size 540x960 --frames 660 --data '" + (dir / "data").string() +
+                 "' --script '" + (dir / "s.txt").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto prefs = nlohmann::json::parse(Read(dir / "data" / "prefs.json"), nullptr, false);
+    ASSERT_TRUE(prefs.is_object()) << Read(dir / "data" / "prefs.json");
+    EXPECT_EQ(prefs.value("RoundsPlayed", nlohmann::json::object()).value("int", -1), 1)
+        << prefs.dump();
 }
 
 }  // namespace

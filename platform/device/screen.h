@@ -4,7 +4,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/ui/rect_transform.h"
+#include "platform/types/rect.h"
 
 namespace platform {
 

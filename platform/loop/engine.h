@@ -35,8 +35,6 @@ namespace platform {
 
 enum class Phase { Input, FixedStep, Start, Frame, Timers, Late, Canvas, Render, EndOfFrame };
 
-enum class TimeKind { Scaled, Unscaled, Real };
-
 enum class BootStage { BeforeFirstSceneLoad, AfterFirstSceneLoad };
 
 enum class AppEvent { Pause, Resume, Quit };

@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// Which clock a timed operation follows: scaled game time, unscaled time, or real time.
+enum class TimeKind { Scaled, Unscaled, Real };
+
 // Where unscaled frame deltas come from.
 class Clock {
 public:

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/loop/engine.h"
+#include "platform/loop/time.h"
 #include "platform/object/object.h"
 #include "platform/rx/disposable.h"
 #include "platform/rx/observer.h"

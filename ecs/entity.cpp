@@ -53,17 +53,17 @@ void Entity::OnLateFrame() {
 }
 
 void EntitiesContainer::RegisterEntity(Entity& entity) {
-    if (!_registeredEntities.insert(&entity).second) return;
+    if (!_registeredEntities.Insert(&entity)) return;
     EntityRegistered.Execute(&entity);
 }
 
 void EntitiesContainer::UnregisterEntity(Entity& entity) {
-    if (_registeredEntities.erase(&entity) == 0) return;
+    if (!_registeredEntities.Erase(&entity)) return;
     EntityUnregistered.Execute(&entity);
 }
 
 void EntitiesContainer::UpdateEntityRegistration(Entity& entity) {
-    if (!_registeredEntities.count(&entity)) return;
+    if (!_registeredEntities.Contains(&entity)) return;
     EntityRegistrationUpdated.Execute(&entity);
 }
 

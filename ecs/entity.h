@@ -10,6 +10,7 @@
 
 #include "core/mb_with_log.h"
 #include "core/singleton.h"
+#include "ecs/ordered_set.h"
 #include "platform/rx/disposable.h"
 #include "platform/rx/reactive_command.h"
 
@@ -70,13 +71,13 @@ private:
     ComponentTypeSet _enabledComponents;
 };
 
-// The registry of enabled entities.
+// The registry of enabled entities, in registration order.
 class EntitiesContainer : public Zonder::Utilities::Singleton<EntitiesContainer> {
     PLATFORM_TYPE(EntitiesContainer, platform::Behaviour, "Zonder.Core.EntitiesContainer")
 public:
     EntitiesContainer() = default;
 
-    const std::unordered_set<Entity*>& RegisteredEntities() const { return _registeredEntities; }
+    const OrderedSet<Entity*>& RegisteredEntities() const { return _registeredEntities; }
     void RegisterEntity(Entity& entity);
     void UnregisterEntity(Entity& entity);
     void UpdateEntityRegistration(Entity& entity);
@@ -87,7 +88,7 @@ public:
     platform::ReactiveCommand<Entity*> EntityUnregistered;
 
 private:
-    std::unordered_set<Entity*> _registeredEntities;
+    OrderedSet<Entity*> _registeredEntities;
 };
 
 template <>

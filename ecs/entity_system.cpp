@@ -1,5 +1,8 @@
 #include "ecs/entity_system.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace Zonder::Core {
 
 PLATFORM_REGISTER_TYPE(OnEntitySystem)
@@ -83,7 +86,7 @@ void OnEntitySystem::Join(Entity* entity) {
     _entitiesDisposables[entity] = std::make_unique<platform::CompositeDisposable>();
     OnEntityRegistered(entity);
     EntitiesContainer* container = _entitiesContainer.get();
-    if (!container || !container->RegisteredEntities().count(entity)) {
+    if (!container || !container->RegisteredEntities().Contains(entity)) {
         // The join hook made the entity leave (its leave found it not yet joined): finish the
         // leave now instead of keeping an unregistered entity.
         _affectedEntities.Insert(entity);
@@ -110,7 +113,20 @@ void OnEntitySystem::OnDisabled() {
     BaseSystem::OnDisabled();
     auto disposables = std::move(_entitiesDisposables);
     _entitiesDisposables.clear();
-    for (auto& [e, c] : disposables) c->Dispose();
+    // In join order, so that what the disposals run repeats from run to run; only an entity in
+    // the middle of its join hook is not in the set yet, and those go after, oldest first.
+    std::vector<std::unique_ptr<platform::CompositeDisposable>> ordered;
+    for (Entity* e : _affectedEntities.Snapshot())
+        if (auto it = disposables.find(e); it != disposables.end()) {
+            ordered.push_back(std::move(it->second));
+            disposables.erase(it);
+        }
+    std::vector<std::pair<std::uint64_t, std::unique_ptr<platform::CompositeDisposable>>> joining;
+    for (auto& [e, c] : disposables) joining.emplace_back(e->InstanceId(), std::move(c));
+    std::sort(joining.begin(), joining.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& j : joining) ordered.push_back(std::move(j.second));
+    for (auto& c : ordered) c->Dispose();
     _affectedEntities.Clear();
     _pendingBatch.clear();
 }

@@ -29,7 +29,7 @@ bool JoinedSystems(const Zonder::Core::EntityComponent<>& c) {
     Zonder::Core::Entity* e = c.GetEntity();
     auto* registry = Zonder::Core::EntitiesContainer::Instance();
     return e && registry && !e->NeedToUpdateRegistration &&
-           registry->RegisteredEntities().count(e) && e->EnabledComponents().count(&c.GetType());
+           registry->RegisteredEntities().Contains(e) && e->EnabledComponents().count(&c.GetType());
 }
 
 bool AllJoined(const platform::SceneObject& root) {

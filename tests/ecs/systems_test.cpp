@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,45 @@ TEST_F(Fixture, AddToEntityDisposableForAnEntityThatNeverJoinedDisposesAtOnce) {
     EXPECT_THROW(SystemsEntityDisposableExtension::AddToEntityDisposable(d, nullptr,
                                                                          o.GetComponent<Entity>()),
                  std::invalid_argument);
+}
+
+// One scripted scene run twice on the virtual clock, the second time with the heap laid out
+// differently: every callback comes in the same order, and the registry's walks follow the order
+// in which the entities registered.
+TEST(Determinism, TheSameScriptRepeatsItsCallbacksInOrder) {
+    auto run = [](std::size_t padding) {
+        std::vector<std::string> out;
+        g_log = &out;
+        {
+            Harness h;
+            std::vector<std::unique_ptr<char[]>> junk;
+            for (int i = 0; i < 16; ++i) {
+                for (std::size_t k = 0; k < padding; ++k)
+                    junk.push_back(std::make_unique<char[]>(24 + 40 * ((k + i) % 5)));
+                auto& o = h.Make("e" + std::to_string(i));
+                o.AddComponent<CA>();
+                o.AddComponent<CB>();
+            }
+            h.Step();
+            // Its first batch walks the registry; later joins come through the commands.
+            auto* sys = h.Make("systems").AddComponent<Filtered>();
+            h.Make("late").AddComponent<CA>()->Owner().AddComponent<CB>();
+            h.Step();
+            for (Entity* e : CA::GetAllEntities()) Note("has A " + e->Owner().Name());
+            // Disabling disposes what each joined entity kept.
+            sys->SetEnabled(false);
+            sys->SetEnabled(true);
+            h.Step();
+        }
+        g_log = nullptr;
+        return out;
+    };
+    const V first = run(0);
+    const V second = run(7);
+    EXPECT_EQ(first, second);
+    ASSERT_GE(first.size(), 16u);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(first[static_cast<std::size_t>(i)], "join e" + std::to_string(i) + "@1");
 }
 
 TEST_F(Fixture, CatalogAwaitersAndSwitches) {

@@ -4,10 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include "ecs/entity_system.h"
+#include "platform/log/log.h"
 #include "platform/loop/engine.h"
 
 namespace {
 using namespace Zonder::Core;
+
+// Every engine's teardown writes the singletons' "already destroyed" warnings; a benchmark prints
+// only its table.
+const bool g_quietLog = (platform::Log::SetEnabled(false), true);
 
 template <int N>
 class CData : public EntityComponent<CData<N>> {

@@ -19,6 +19,7 @@
 #include "game/physics_settings.h"
 #include "gui/cgui.h"
 #include "platform/content/resources.h"
+#include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/graphics_device.h"
 #include "platform/render/lighting.h"
@@ -39,6 +40,9 @@ struct Round {
 
     // `width` 0: no rendering.
     explicit Round(int width, int height) {
+        // The harness's teardown writes the singletons' "already destroyed" warnings; a benchmark
+        // prints only its table.
+        platform::Log::SetEnabled(false);
         if (width > 0) {
             platform::GraphicsDevice::InitHeadless(width, height);
             rs = std::make_unique<platform::RenderSystem>(h.engine());

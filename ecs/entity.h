@@ -42,7 +42,8 @@ public:
     T* EComponent() const {
         auto it = _allComponents.find(&T::StaticType());
         if (it == _allComponents.end()) return nullptr;
-        return dynamic_cast<T*>(it->second.get());
+        // Mapped under its own dynamic type, so the component under T's key is a T.
+        return static_cast<T*>(it->second.get());
     }
     EntityComponent<>* EComponent(ComponentType type) const;
 

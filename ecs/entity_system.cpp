@@ -13,6 +13,8 @@ void OnEntitySystem::AddToEntityDisposable(Entity* entity, const platform::Dispo
         disposable.Dispose();
         return;
     }
+    // Made on first use: most systems keep nothing per entity.
+    if (!it->second) it->second = std::make_unique<platform::CompositeDisposable>();
     it->second->Add(disposable);
 }
 
@@ -60,7 +62,7 @@ platform::Task<> OnEntitySystem::Initialization(platform::CancellationToken canc
         }
         for (Entity* e : batch) {
             if (!_pendingBatch.erase(e)) continue;  // left during an earlier hook
-            _entitiesDisposables[e] = std::make_unique<platform::CompositeDisposable>();
+            _entitiesDisposables[e] = nullptr;
             OnEntityRegistered(e);
         }
         container->EntityRegistered.Where([this](Entity* e) { return Suits(*e); })
@@ -82,8 +84,8 @@ platform::Task<> OnEntitySystem::Initialization(platform::CancellationToken canc
 }
 
 void OnEntitySystem::Join(Entity* entity) {
-    if (_affectedEntities.Contains(entity) || _entitiesDisposables.count(entity)) return;
-    _entitiesDisposables[entity] = std::make_unique<platform::CompositeDisposable>();
+    if (_affectedEntities.Contains(entity)) return;
+    if (!_entitiesDisposables.try_emplace(entity).second) return;
     OnEntityRegistered(entity);
     EntitiesContainer* container = _entitiesContainer.get();
     if (!container || !container->RegisteredEntities().Contains(entity)) {
@@ -104,7 +106,7 @@ void OnEntitySystem::Leave(Entity* entity) {
     if (it != _entitiesDisposables.end()) {
         auto composite = std::move(it->second);
         _entitiesDisposables.erase(it);
-        composite->Dispose();
+        if (composite) composite->Dispose();
     }
     OnEntityUnregistered(entity);
 }
@@ -126,7 +128,8 @@ void OnEntitySystem::OnDisabled() {
     std::sort(joining.begin(), joining.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& j : joining) ordered.push_back(std::move(j.second));
-    for (auto& c : ordered) c->Dispose();
+    for (auto& c : ordered)
+        if (c) c->Dispose();
     _affectedEntities.Clear();
     _pendingBatch.clear();
 }

@@ -1,7 +1,10 @@
-// Headless frames per second at 1080 x 1920: 200 lit meshes with 50 UI elements, against the UI
-// alone. Each iteration is one engine frame, finished on the GPU.
+// Headless frames at 1080 x 1920: 200 lit meshes with 50 UI elements, against the UI alone.
+// Each iteration is one engine frame, finished on the GPU. Beside the frame rate they report the
+// render phase's CPU time outside GL calls (engine_us), its whole CPU time (render_us), and the
+// draws and state changes of a frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/object/scene_object.h"
@@ -56,13 +59,21 @@ void Frame(benchmark::State& state, bool meshes) {
     AddUi(rs);
     engine.Step();  // compile shaders and fill the glyph atlas outside the timing
     glFinish();
+    double engineMicros = 0, renderMicros = 0;
     for (auto _ : state) {
         engine.Step();
         glFinish();
+        engineMicros += rs.LastFrame().engineMicros;
+        renderMicros += rs.LastFrame().renderMicros;
     }
+    const double n =
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["engine_us"] = engineMicros / n;
+    state.counters["render_us"] = renderMicros / n;
     state.counters["draws"] = rs.LastFrame().drawCalls;
+    state.counters["state_changes"] = rs.LastFrame().stateChanges;
     engine.Quit();
 }
 

@@ -34,24 +34,39 @@ Camera::Camera(const Camera& o)
       hdr_(o.hdr_),
       target_(o.target_),
       order_(NextOrder()) {}
-Camera::~Camera() = default;
+Camera::~Camera() { RenderRegistry::Leave(*this, link_); }
+
+void Camera::OnAttached() {
+    Behaviour::OnAttached();
+    RenderRegistry::Join(*this, link_);
+}
+
+void Camera::OnComponentDestroying() {
+    Behaviour::OnComponentDestroying();
+    RenderRegistry::Leave(*this, link_);
+}
 
 std::vector<Camera*> Camera::AllCameras() {
     std::vector<Camera*> out;
-    if (auto* e = Engine::Current())
-        for (auto* c : e->FindObjectsOfType<Camera>())
+    AllCameras(out);
+    return out;
+}
+
+void Camera::AllCameras(std::vector<Camera*>& out) {
+    out.clear();
+    if (auto* r = RenderRegistry::Current())
+        for (auto* c : r->Cameras())
             if (c->IsActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) {
         if (a->depth_ != b->depth_) return a->depth_ < b->depth_;
         return a->order_ < b->order_;
     });
-    return out;
 }
 
 Camera* Camera::Main() {
     Camera* best = nullptr;
-    if (auto* e = Engine::Current())
-        for (auto* c : e->FindObjectsOfType<Camera>())
+    if (auto* r = RenderRegistry::Current())
+        for (auto* c : r->Cameras())
             if (c->IsActiveAndEnabled() && c->Owner().CompareTag("MainCamera")) {
                 // The first in creation order wins, so the answer is stable from frame to frame.
                 if (!best || c->order_ < best->order_) best = c;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/object/component.h"
+#include "platform/render/render_registry.h"
 #include "platform/types/ray.h"
 
 namespace platform {
@@ -27,6 +28,8 @@ public:
     static Camera* Main();
     // Live cameras sorted for drawing.
     static std::vector<Camera*> AllCameras();
+    // The same into `out` (cleared first), for callers that keep the vector from frame to frame.
+    static void AllCameras(std::vector<Camera*>& out);
 
     float Depth() const { return depth_; }
     void SetDepth(float d) { depth_ = d; }
@@ -74,7 +77,12 @@ public:
 
     std::uint64_t CreationOrder() const { return order_; }
 
+protected:
+    void OnAttached() override;
+    void OnComponentDestroying() override;
+
 private:
+    RenderRegistry::Link link_;
     float depth_ = 0;
     float fov_ = 60;
     float aspect_ = 0;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/identity/app_identity.h"
 #include "platform/log/log.h"
@@ -26,6 +27,9 @@ struct Font::Impl {
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
+    // Kerning in font units by pair: the font's kerning tables are searched glyph by glyph, and
+    // text is laid out again every frame.
+    std::unordered_map<std::uint64_t, int> kerning;
 };
 
 std::unique_ptr<Font> Font::Load(const std::string& path) {
@@ -75,9 +79,14 @@ float Font::LineHeight(float px) const {
            stbtt_ScaleForPixelHeight(&impl_->info, px);
 }
 float Font::Kerning(std::uint32_t a, std::uint32_t b, float px) const {
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a),
-                                                            static_cast<int>(b))) *
-           stbtt_ScaleForPixelHeight(&impl_->info, px);
+    const std::uint64_t key = (static_cast<std::uint64_t>(a) << 32) | b;
+    auto it = impl_->kerning.find(key);
+    if (it == impl_->kerning.end())
+        it = impl_->kerning
+                 .emplace(key, stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a),
+                                                             static_cast<int>(b)))
+                 .first;
+    return static_cast<float>(it->second) * stbtt_ScaleForPixelHeight(&impl_->info, px);
 }
 
 const Font::Glyph& Font::GetGlyph(std::uint32_t cp, float pixelSize) {

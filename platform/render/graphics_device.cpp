@@ -2,10 +2,13 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES3/gl32.h>
 
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+
+#include "platform/log/log.h"
 
 namespace platform {
 
@@ -21,6 +24,16 @@ std::string EglErrorText(const char* step) {
     std::snprintf(buf, sizeof buf, " (EGL error 0x%04x)", static_cast<unsigned>(eglGetError()));
     return std::string("Headless rendering unavailable: ") + step + buf;
 }
+#ifndef NDEBUG
+void GL_APIENTRY ReportDebugMessage(GLenum source, GLenum type, GLuint id, GLenum, GLsizei length,
+                                    const GLchar* message, const void*) {
+    // Compile errors are the shader's to report (once per shader, with its name).
+    if (type != GL_DEBUG_TYPE_ERROR || source == GL_DEBUG_SOURCE_SHADER_COMPILER) return;
+    std::string text =
+        length >= 0 ? std::string(message, static_cast<std::size_t>(length)) : std::string(message);
+    Log::Error("GL error " + std::to_string(id) + ": " + text);
+}
+#endif
 }  // namespace
 
 GraphicsDevice* GraphicsDevice::Get() { return Instance(); }
@@ -111,6 +124,21 @@ void GraphicsDevice::DescribeContext() {
     if (version_.rfind("OpenGL ES 3", 0) != 0)
         throw std::runtime_error("GraphicsDevice: OpenGL ES 3 required, the context reports '" +
                                  version_ + "'");
+#ifndef NDEBUG
+    // Core in ES 3.2; the KHR extension's entry point on older contexts.
+    auto callback = reinterpret_cast<PFNGLDEBUGMESSAGECALLBACKPROC>(
+        eglGetProcAddress("glDebugMessageCallback"));
+    if (!callback)
+        callback = reinterpret_cast<PFNGLDEBUGMESSAGECALLBACKPROC>(
+            eglGetProcAddress("glDebugMessageCallbackKHR"));
+    if (callback) {
+        // Synchronous, so the report comes on the calling thread, inside the faulty call.
+        glEnable(GL_DEBUG_OUTPUT);
+        glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+        callback(&ReportDebugMessage, nullptr);
+        debug_output_ = glGetError() == GL_NO_ERROR;
+    }
+#endif
 }
 
 void GraphicsDevice::MakeBackBuffer() {

@@ -43,6 +43,9 @@ public:
 
     const std::string& Renderer() const { return renderer_; }
     const std::string& Version() const { return version_; }
+    // Debug builds have the driver report GL errors through the engine log as they happen, where
+    // it offers a debug-output callback; without one the renderer reads errors back each frame.
+    bool HasDebugOutput() const { return debug_output_; }
 
 private:
     GraphicsDevice() = default;
@@ -58,6 +61,7 @@ private:
     std::uint64_t generation_ = 1;
     std::string renderer_;
     std::string version_;
+    bool debug_output_ = false;
     void* egl_display_ = nullptr;
     void* egl_context_ = nullptr;
 };

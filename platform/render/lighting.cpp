@@ -6,10 +6,22 @@
 
 namespace platform {
 
+Light::~Light() { RenderRegistry::Leave(*this, link_); }
+
+void Light::OnAttached() {
+    Behaviour::OnAttached();
+    RenderRegistry::Join(*this, link_);
+}
+
+void Light::OnComponentDestroying() {
+    Behaviour::OnComponentDestroying();
+    RenderRegistry::Leave(*this, link_);
+}
+
 Light* Light::Sun() {
     Light* best = nullptr;
-    if (auto* e = Engine::Current())
-        for (auto* l : e->FindObjectsOfType<Light>())
+    if (auto* r = RenderRegistry::Current())
+        for (auto* l : r->Lights())
             if (l->IsActiveAndEnabled() && l->type_ == LightType::Directional &&
                 (!best || l->intensity_ > best->intensity_))
                 best = l;

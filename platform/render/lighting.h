@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/object/component.h"
+#include "platform/render/render_registry.h"
 
 namespace platform {
 
@@ -20,6 +21,7 @@ class Light : public Behaviour {
 public:
     Light() = default;
     Light(const Light&) = default;
+    ~Light() override;
 
     // The brightest enabled directional light in the loaded scenes; null when none.
     static Light* Sun();
@@ -38,7 +40,12 @@ public:
     float ShadowStrength() const { return shadow_strength_; }
     void SetShadowStrength(float s) { shadow_strength_ = s; }
 
+protected:
+    void OnAttached() override;
+    void OnComponentDestroying() override;
+
 private:
+    RenderRegistry::Link link_;
     LightType type_ = LightType::Directional;
     glm::vec4 color_{1.0f, 0.956f, 0.839f, 1.0f};
     float intensity_ = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
 #include <set>
 #include <stdexcept>
@@ -13,8 +14,10 @@
 #include "platform/render/graphics_device.h"
 #include "platform/render/lighting.h"
 #include "platform/render/material.h"
+#include "platform/render/render_registry.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture.h"
+#include "platform/render/thread_time.h"
 #include "platform/render/ui_draw.h"
 #include "platform/render/ui_painter.h"
 #include "platform/ui/draw_list.h"
@@ -105,15 +108,31 @@ bool SphereInFrustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& mo
     return true;
 }
 
-struct DrawItem {
-    Renderer* renderer;
-    Material* material;
-    Mesh::Gpu* gpu;
-    std::uint32_t first, count;
-    int queue;
-    float distance;
-    glm::mat4 model;
+// Adds the CPU time until it ends to a counter: wraps the spans that do nothing but issue GL
+// calls, so the render phase's own work can be told from the driver's.
+class GlSpan {
+public:
+    explicit GlSpan(double& micros) : micros_(micros), start_(ThreadMicros()) {}
+    ~GlSpan() { micros_ += ThreadMicros() - start_; }
+    GlSpan(const GlSpan&) = delete;
+    GlSpan& operator=(const GlSpan&) = delete;
+
+private:
+    double& micros_;
+    double start_;
 };
+
+#ifndef NDEBUG
+// Where the driver offers no debug-output callback, errors are read back once per frame.
+void ReportGlErrors(const char* where) {
+    if (GraphicsDevice::Get() && GraphicsDevice::Get()->HasDebugOutput()) return;
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(e));
+        Log::Error(std::string("GL error ") + code + " in " + where);
+    }
+}
+#endif
 }  // namespace
 
 bool Graphics::BindMaterial(
@@ -213,36 +232,57 @@ void RenderSystem::RemoveOverlay(OverlayId id) {
 }
 
 void RenderSystem::OnRender() {
+    const double start = ThreadMicros();
     current_ = Stats{};
+    gl_micros_ = 0;
     RenderCameras();
     RenderOverlays();
     RenderTexture::TrimPool(engine_.FrameCount());
+#ifndef NDEBUG
+    ReportGlErrors("the render phase");
+#endif
+    current_.renderMicros = ThreadMicros() - start;
+    current_.engineMicros = current_.renderMicros - gl_micros_;
     last_ = current_;
 }
 
 void RenderSystem::RenderCameras() {
-    for (Camera* cam : Camera::AllCameras()) {
-        Ref<Camera> ref(cam);
+    // A pre-render hook may render the cameras itself; that nested pass gets its own list.
+    std::vector<Camera*> nested;
+    std::vector<Camera*>& cams = rendering_cameras_ ? nested : cameras_;
+    const bool outer = !rendering_cameras_;
+    rendering_cameras_ = true;
+    Camera::AllCameras(cams);
+    for (std::size_t i = 0; i < cams.size(); ++i) {
+        Ref<Camera> ref(cams[i]);
+        if (!ref.alive()) continue;
         // Only behaviours of the camera's own object hear about it.
-        for (auto* b : cam->Owner().GetComponents<Behaviour>())
-            if (b->IsActiveAndEnabled()) {
-                Ref<Behaviour> br(b);
-                Engine::Guard(b, [&] { br->OnPreRender(); });
-            }
+        pre_render_.clear();
+        for (auto& c : ref->Owner().Components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) pre_render_.emplace_back(b);
+        for (std::size_t k = 0; k < pre_render_.size(); ++k) {
+            Ref<Behaviour> br = pre_render_[k];
+            Behaviour* b = br.get();
+            if (b && b->IsActiveAndEnabled()) Engine::Guard(b, [&] { br->OnPreRender(); });
+        }
         if (!ref.alive() || !ref->IsActiveAndEnabled()) continue;
         RenderCamera(*ref);
     }
+    if (outer) rendering_cameras_ = false;
 }
 
 void RenderSystem::RenderCamera(Camera& cam) {
     auto& device = GraphicsDevice::Require();
     auto target = cam.TargetTexture();
     int w = cam.PixelWidth(), h = cam.PixelHeight();
-    if (target)
-        glBindFramebuffer(GL_FRAMEBUFFER, target->DrawFramebuffer());
-    else
-        device.BindBackBuffer();
-    glViewport(0, 0, w, h);
+    {
+        GlSpan gl(gl_micros_);
+        if (target)
+            glBindFramebuffer(GL_FRAMEBUFFER, target->DrawFramebuffer());
+        else
+            device.BindBackBuffer();
+        glViewport(0, 0, w, h);
+    }
     ++current_.cameras;
 
     glm::mat4 view = cam.ViewMatrix(), proj = cam.ProjectionMatrix();
@@ -264,32 +304,36 @@ void RenderSystem::RenderCamera(Camera& cam) {
                         RenderSettings::FogEndDistance())
             : glm::vec4(0);
 
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glm::vec4 bg = cam.BackgroundColor();
     auto sky = RenderSettings::Skybox();
-    switch (cam.ClearFlags()) {
-        case CameraClearFlags::Skybox:
-        case CameraClearFlags::SolidColor:
-            glClearColor(bg.r, bg.g, bg.b, bg.a);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            break;
-        case CameraClearFlags::Depth:
-            glClear(GL_DEPTH_BUFFER_BIT);
-            break;
-        case CameraClearFlags::Nothing:
-            break;
+    {
+        GlSpan gl(gl_micros_);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        switch (cam.ClearFlags()) {
+            case CameraClearFlags::Skybox:
+            case CameraClearFlags::SolidColor:
+                glClearColor(bg.r, bg.g, bg.b, bg.a);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClearFlags::Depth:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClearFlags::Nothing:
+                break;
+        }
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glFrontFace(GL_CW);
     }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glFrontFace(GL_CW);
 
-    std::vector<DrawItem> items;
+    std::vector<DrawItem>& items = items_;
+    items.clear();
     std::uint32_t mask = cam.CullingMask();
     const auto frustum = FrustumPlanes(g_frame.viewProj);
-    if (auto* e = Engine::Current())
-        for (auto* r : e->FindObjectsOfType<Renderer>()) {
+    if (auto* registry = RenderRegistry::Current())
+        for (auto* r : registry->Renderers()) {
             if (!r->IsVisible() || !(mask & (1u << (r->Owner().Layer() & 31)))) continue;
             r->PrepareForCamera(cam);
             Mesh* mesh = r->DrawMesh();
@@ -300,6 +344,7 @@ void RenderSystem::RenderCamera(Camera& cam) {
             if (!gpu || gpu->ranges.empty()) continue;
             glm::vec3 centre = glm::vec3(model * glm::vec4(mesh->GetBounds().center, 1));
             float dist = glm::length(centre - g_frame.cameraPos);
+            const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
             const auto& mats = r->SharedMaterials();
             for (std::size_t i = 0; i < mats.size(); ++i) {
                 Material* m = mats[i].get();
@@ -307,34 +352,47 @@ void RenderSystem::RenderCamera(Camera& cam) {
                 // Materials past the last sub-mesh draw the last one again.
                 auto range = gpu->ranges[std::min(i, gpu->ranges.size() - 1)];
                 if (range.second == 0) continue;
-                items.push_back(
-                    {r, m, gpu, range.first, range.second, m->RenderQueue(), dist, model});
+                items.push_back({r, m, gpu, range.first, range.second, m->RenderQueue(),
+                                 static_cast<std::uint32_t>(items.size()),
+                                 m->GetShader()->InstanceId(), m->InstanceId(), dist, model,
+                                 normal});
             }
         }
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         // Transparent queues draw back to front.
-        if (a.queue > 2500) return a.distance > b.distance;
-        // Opaque ones group by material, then near to far so depth testing rejects hidden pixels
-        // early.
-        if (a.material != b.material) return a.material < b.material;
-        return a.distance < b.distance;
+        if (a.queue > 2500) {
+            if (a.distance != b.distance) return a.distance > b.distance;
+            return a.order < b.order;
+        }
+        // Opaque ones group by shader, material and mesh, so each is bound once, then go near to
+        // far so depth testing rejects hidden pixels early. Ids, not addresses: the order
+        // repeats from run to run.
+        if (a.shaderId != b.shaderId) return a.shaderId < b.shaderId;
+        if (a.materialId != b.materialId) return a.materialId < b.materialId;
+        if (a.gpu->vao != b.gpu->vao) return a.gpu->vao < b.gpu->vao;
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.order < b.order;
     });
 
+    GlSpan drawing(gl_micros_);
     // The sky goes after the opaque queues, at the far plane and without writing depth, so only
     // the pixels nothing covers run its shader; transparent queues then blend over it.
     bool skyDrawn = cam.ClearFlags() != CameraClearFlags::Skybox || !sky;
     Material* bound = nullptr;
     Shader::Program* variant = nullptr;
+    GLuint vao = 0;
     auto drawSky = [&] {
         skyDrawn = true;
         bound = nullptr;
         if (!Graphics::BindMaterial(*sky, {}, g_frame.viewProj)) return;
+        ++current_.stateChanges;
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         UiPainter::DrawFullScreenQuad();
+        vao = 0;  // the quad leaves no vertex array bound
         ++current_.drawCalls;
     };
     for (auto& it : items) {
@@ -344,15 +402,18 @@ void RenderSystem::RenderCamera(Camera& cam) {
             variant = Graphics::BindMaterial(*bound, {}, g_frame.viewProj)
                           ? &bound->GetShader()->Variant(bound->VariantMask())
                           : nullptr;
+            ++current_.stateChanges;
         }
         if (!variant) continue;
         if (variant->model >= 0)
             glUniformMatrix4fv(variant->model, 1, GL_FALSE, glm::value_ptr(it.model));
-        if (variant->normalMatrix >= 0) {
-            glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
-            glUniformMatrix3fv(variant->normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
+        if (variant->normalMatrix >= 0)
+            glUniformMatrix3fv(variant->normalMatrix, 1, GL_FALSE, glm::value_ptr(it.normal));
+        if (it.gpu->vao != vao) {
+            vao = it.gpu->vao;
+            glBindVertexArray(vao);
+            ++current_.stateChanges;
         }
-        glBindVertexArray(it.gpu->vao);
         glDrawElements(
             GL_TRIANGLES, static_cast<GLsizei>(it.count), GL_UNSIGNED_INT,
             reinterpret_cast<void*>(static_cast<std::uintptr_t>(it.first) * sizeof(std::uint32_t)));
@@ -366,11 +427,24 @@ void RenderSystem::RenderCamera(Camera& cam) {
 
 void RenderSystem::RenderOverlays() {
     auto& device = GraphicsDevice::Require();
-    device.BindBackBuffer();
+    {
+        GlSpan gl(gl_micros_);
+        device.BindBackBuffer();
+    }
     painter_->Begin(device.Width(), device.Height());
-    auto snapshot = overlays_;
-    for (auto& o : snapshot) Engine::Guard(nullptr, [&] { o.paint(*painter_); });
+    // By id, so a painter may add or remove overlays while they run.
+    overlay_ids_.clear();
+    for (auto& o : overlays_) overlay_ids_.push_back(o.id);
+    for (OverlayId id : overlay_ids_) {
+        auto it = std::find_if(overlays_.begin(), overlays_.end(),
+                               [&](const Overlay& o) { return o.id == id; });
+        if (it == overlays_.end()) continue;
+        auto& paint = it->paint;
+        Engine::Guard(nullptr, [&] { paint(*painter_); });
+    }
     painter_->Flush();
+    // The painter flushes whenever its texture or material changes, while painting too.
+    gl_micros_ += painter_->FlushMicros();
     current_.uiBatches += painter_->BatchesDrawn();
     current_.drawCalls += painter_->BatchesDrawn();
 }

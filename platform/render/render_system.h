@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "platform/loop/engine.h"
+#include "platform/render/mesh.h"
 
 namespace platform {
 
 class Camera;
 class Material;
+class Renderer;
 class RenderTexture;
 class Texture;
 class UiPainter;
@@ -46,6 +48,13 @@ public:
         int cameras = 0;
         int drawCalls = 0;
         int uiBatches = 0;
+        // Material binds (program, uniforms, textures, blend/depth/cull) and mesh binds of the
+        // camera draws.
+        int stateChanges = 0;
+        // Time of the render phase on the CPU, and the part of it spent outside the spans that
+        // only issue GL calls (clears, material binds, draw submission, the UI flush).
+        double renderMicros = 0;
+        double engineMicros = 0;
     };
     const Stats& LastFrame() const { return last_; }
 
@@ -58,7 +67,28 @@ private:
         std::function<void(UiPainter&)> paint;
     };
     void OnRender();
+    // One camera's draw list; kept in the system so frames reuse its storage.
+    struct DrawItem {
+        Renderer* renderer;
+        Material* material;
+        Mesh::Gpu* gpu;
+        std::uint32_t first, count;
+        int queue;
+        // Collection order: the last key, so the sort needs no stable buffer.
+        std::uint32_t order;
+        std::uint64_t shaderId, materialId;
+        float distance;
+        glm::mat4 model;
+        glm::mat3 normal;
+    };
     Engine& engine_;
+    std::vector<Camera*> cameras_;
+    std::vector<Ref<Behaviour>> pre_render_;
+    std::vector<DrawItem> items_;
+    std::vector<OverlayId> overlay_ids_;
+    bool rendering_cameras_ = false;
+    // Time inside GL-only spans during the current frame, in microseconds.
+    double gl_micros_ = 0;
     HookId render_hook_ = 0;
     HookId capture_hook_ = 0;
     std::vector<Overlay> overlays_;

@@ -9,7 +9,17 @@
 
 namespace platform {
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() { RenderRegistry::Leave(*this, link_); }
+
+void Renderer::OnAttached() {
+    Component::OnAttached();
+    RenderRegistry::Join(*this, link_);
+}
+
+void Renderer::OnComponentDestroying() {
+    Component::OnComponentDestroying();
+    RenderRegistry::Leave(*this, link_);
+}
 
 glm::mat4 Renderer::ModelMatrix() const { return GetTransform().LocalToWorldMatrix(); }
 

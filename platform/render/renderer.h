@@ -9,6 +9,7 @@
 #include "platform/object/component.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
+#include "platform/render/render_registry.h"
 
 namespace platform {
 
@@ -50,9 +51,14 @@ public:
 protected:
     Renderer() = default;
     Renderer(const Renderer& o) : Component(o), enabled_(o.enabled_), shared_(o.shared_) {}
+    void OnAttached() override;
+    void OnComponentDestroying() override;
     bool enabled_ = true;
     std::vector<std::shared_ptr<Material>> shared_;
     bool own_ = false;
+
+private:
+    RenderRegistry::Link link_;
 };
 
 // Holds the mesh a MeshRenderer on the same object draws.

@@ -7,6 +7,7 @@
 #include "platform/render/material.h"
 #include "platform/render/render_system.h"
 #include "platform/render/texture.h"
+#include "platform/render/thread_time.h"
 
 namespace platform {
 
@@ -52,6 +53,7 @@ void UiPainter::Begin(int width, int height) {
     width_ = width;
     height_ = height;
     batches_ = 0;
+    flush_micros_ = 0;
     vertices_.clear();
     batch_tex_.reset();
     batch_mat_.reset();
@@ -151,6 +153,12 @@ void UiPainter::Text(const std::string& utf8, UiRect rect, float size, glm::vec4
 
 void UiPainter::Flush() {
     if (vertices_.empty()) return;
+    const double start = ThreadMicros();
+    FlushBatch();
+    flush_micros_ += ThreadMicros() - start;
+}
+
+void UiPainter::FlushBatch() {
     auto& device = GraphicsDevice::Require();
     if (!default_mat_) default_mat_ = Material::Create(Shader::Find("UI"), "Default UI");
     if (!vao_ || generation_ != device.Generation()) {

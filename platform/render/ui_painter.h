@@ -42,6 +42,8 @@ public:
     // Draws what was submitted.
     void Flush();
     int BatchesDrawn() const { return batches_; }
+    // CPU time spent in Flush (GL calls only) since Begin.
+    double FlushMicros() const { return flush_micros_; }
     int TargetWidth() const { return width_; }
     int TargetHeight() const { return height_; }
 
@@ -57,6 +59,7 @@ private:
     };
     void Push(const glm::vec2 c[4], glm::vec4 uv, glm::vec4 color,
               const std::shared_ptr<Texture>& tex, const std::shared_ptr<Material>& mat);
+    void FlushBatch();
     std::vector<Vertex> vertices_;
     std::shared_ptr<Texture> batch_tex_;
     std::shared_ptr<Material> batch_mat_;
@@ -65,6 +68,7 @@ private:
     std::size_t ibo_quads_ = 0;
     int width_ = 1, height_ = 1;
     int batches_ = 0;
+    double flush_micros_ = 0;
     std::uint64_t generation_ = 0;
 };
 

@@ -23,7 +23,7 @@ class EntityComponent;
 class EntitiesContainer;
 
 using ComponentType = const platform::TypeInfo*;
-using ComponentTypeSet = std::unordered_set<ComponentType>;
+using ComponentTypeSet = PointerSet<ComponentType>;
 
 class Entity final : public platform::Behaviour {
     PLATFORM_TYPE_DESCRIBED(Entity, platform::Behaviour, "Zonder.Core.Entity",

@@ -1,21 +1,23 @@
 #include "ecs/entity_system.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace Zonder::Core {
 
 PLATFORM_REGISTER_TYPE(OnEntitySystem)
 
 void OnEntitySystem::AddToEntityDisposable(Entity* entity, const platform::Disposable& disposable) {
-    auto it = _entitiesDisposables.find(entity);
-    if (it == _entitiesDisposables.end()) {
+    // Joined: in the set and handed to the join hook, or inside that hook right now.
+    const bool joined = (_affectedEntities.Contains(entity) && !_pendingBatch.count(entity)) ||
+                        _joining.Contains(entity);
+    if (!joined) {
         disposable.Dispose();
         return;
     }
     // Made on first use: most systems keep nothing per entity.
-    if (!it->second) it->second = std::make_unique<platform::CompositeDisposable>();
-    it->second->Add(disposable);
+    auto& composite = _entitiesDisposables[entity];
+    if (!composite) composite = std::make_unique<platform::CompositeDisposable>();
+    composite->Add(disposable);
 }
 
 bool OnEntitySystem::Suits(const Entity& entity) const {
@@ -62,7 +64,6 @@ platform::Task<> OnEntitySystem::Initialization(platform::CancellationToken canc
         }
         for (Entity* e : batch) {
             if (!_pendingBatch.erase(e)) continue;  // left during an earlier hook
-            _entitiesDisposables[e] = nullptr;
             OnEntityRegistered(e);
         }
         container->EntityRegistered.Where([this](Entity* e) { return Suits(*e); })
@@ -84,9 +85,12 @@ platform::Task<> OnEntitySystem::Initialization(platform::CancellationToken canc
 }
 
 void OnEntitySystem::Join(Entity* entity) {
-    if (_affectedEntities.Contains(entity)) return;
-    if (!_entitiesDisposables.try_emplace(entity).second) return;
+    if (_affectedEntities.Contains(entity) || _joining.Contains(entity)) return;
+    // A hook that throws leaves the entity here, and it never joins again until the system is
+    // disabled.
+    _joining.Insert(entity);
     OnEntityRegistered(entity);
+    _joining.Erase(entity);
     EntitiesContainer* container = _entitiesContainer.get();
     if (!container || !container->RegisteredEntities().Contains(entity)) {
         // The join hook made the entity leave (its leave found it not yet joined): finish the
@@ -115,23 +119,22 @@ void OnEntitySystem::OnDisabled() {
     BaseSystem::OnDisabled();
     auto disposables = std::move(_entitiesDisposables);
     _entitiesDisposables.clear();
-    // In join order, so that what the disposals run repeats from run to run; only an entity in
-    // the middle of its join hook is not in the set yet, and those go after, oldest first.
+    // In join order, so that what the disposals run repeats from run to run; entities inside (or
+    // stuck in) their join hook are not in the set yet and go after, in the order they began.
     std::vector<std::unique_ptr<platform::CompositeDisposable>> ordered;
-    for (Entity* e : _affectedEntities.Snapshot())
+    auto take = [&](Entity* e) {
         if (auto it = disposables.find(e); it != disposables.end()) {
             ordered.push_back(std::move(it->second));
             disposables.erase(it);
         }
-    std::vector<std::pair<std::uint64_t, std::unique_ptr<platform::CompositeDisposable>>> joining;
-    for (auto& [e, c] : disposables) joining.emplace_back(e->InstanceId(), std::move(c));
-    std::sort(joining.begin(), joining.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& j : joining) ordered.push_back(std::move(j.second));
+    };
+    for (Entity* e : _affectedEntities.Snapshot()) take(e);
+    for (Entity* e : _joining.Snapshot()) take(e);
     for (auto& c : ordered)
         if (c) c->Dispose();
     _affectedEntities.Clear();
     _pendingBatch.clear();
+    _joining.Clear();
 }
 
 }  // namespace Zonder::Core

@@ -48,10 +48,13 @@ private:
     void Leave(Entity* entity);
 
     OrderedSet<Entity*> _affectedEntities;
-    std::unordered_set<Entity*> _pendingBatch;
+    PointerSet<Entity*> _pendingBatch;
+    // Entities inside their join hook, not yet in the set.
+    OrderedSet<Entity*> _joining;
     std::vector<const platform::TypeInfo*> _requiredComponents;
     std::vector<const platform::TypeInfo*> _excludedComponents;
     platform::Ref<EntitiesContainer> _entitiesContainer;
+    // Only entities a system kept something for.
     std::unordered_map<Entity*, std::unique_ptr<platform::CompositeDisposable>>
         _entitiesDisposables;
 };

@@ -4,11 +4,99 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
-#include <unordered_set>
+#include <type_traits>
 #include <vector>
 
 namespace Zonder::Core {
+
+// Membership of pointers in one flat table (open addressing, linear probing): no allocation per
+// member, which the entity joins, one per entity and system, used to pay several times over.
+template <class P>
+class PointerSet {
+    static_assert(std::is_pointer_v<P>, "PointerSet holds pointers");
+
+public:
+    bool count(P p) const {
+        if (!p) return has_null_;
+        return Find(p) != kNone;
+    }
+    bool insert(P p) {
+        if (!p) {
+            if (has_null_) return false;
+            has_null_ = true;
+            ++size_;
+            return true;
+        }
+        if (Find(p) != kNone) return false;
+        if ((used_ + 1) * 4 > slots_.size() * 3) Rehash(std::max<std::size_t>(16, size_ * 4));
+        std::size_t i = Home(p);
+        while (slots_[i] != nullptr && slots_[i] != Tomb()) i = (i + 1) & (slots_.size() - 1);
+        if (slots_[i] == nullptr) ++used_;
+        slots_[i] = p;
+        ++size_;
+        return true;
+    }
+    bool erase(P p) {
+        if (!p) {
+            if (!has_null_) return false;
+            has_null_ = false;
+            --size_;
+            return true;
+        }
+        std::size_t i = Find(p);
+        if (i == kNone) return false;
+        slots_[i] = Tomb();
+        --size_;
+        return true;
+    }
+    void clear() {
+        std::fill(slots_.begin(), slots_.end(), nullptr);
+        used_ = size_ = 0;
+        has_null_ = false;
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+private:
+    static constexpr std::size_t kNone = ~std::size_t{0};
+    // Marks a left member, so probes for later ones go on past it.
+    static P Tomb() { return reinterpret_cast<P>(std::uintptr_t{1}); }
+    std::size_t Home(P p) const {
+        auto x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdull;
+        x ^= x >> 33;
+        return static_cast<std::size_t>(x) & (slots_.size() - 1);
+    }
+    std::size_t Find(P p) const {
+        if (slots_.empty()) return kNone;
+        for (std::size_t i = Home(p);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == p) return i;
+            if (slots_[i] == nullptr) return kNone;
+        }
+    }
+    void Rehash(std::size_t capacity) {
+        std::size_t n = 16;
+        while (n < capacity) n *= 2;
+        std::vector<P> old = std::move(slots_);
+        slots_.assign(n, nullptr);
+        used_ = 0;
+        for (P q : old)
+            if (q != nullptr && q != Tomb()) {
+                std::size_t i = Home(q);
+                while (slots_[i] != nullptr) i = (i + 1) & (n - 1);
+                slots_[i] = q;
+                ++used_;
+            }
+    }
+
+    std::vector<P> slots_;
+    std::size_t used_ = 0;  // live members and tombs
+    std::size_t size_ = 0;  // live members, the null one included
+    bool has_null_ = false;
+};
 
 // An insertion-ordered set with constant-time membership. Hooks may change the set while a walk
 // of it runs: a walk visits the members it began with, each once, skipping those that left
@@ -86,7 +174,7 @@ public:
 
     bool Contains(const T& v) const { return index_.count(v) != 0; }
     bool Insert(const T& v) {
-        if (!index_.insert(v).second) return false;
+        if (!index_.insert(v)) return false;
         items_.push_back({v, true});
         return true;
     }
@@ -138,7 +226,7 @@ private:
     }
 
     mutable std::vector<Slot> items_;
-    std::unordered_set<T> index_;
+    PointerSet<T> index_;
     mutable int walks_ = 0;
     mutable bool holes_ = false;
 };

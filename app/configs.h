@@ -17,7 +17,6 @@ class CoreConfig : public platform::Asset {
     PLATFORM_TYPE(CoreConfig, platform::Asset, "Vantor.Quillet.Configs.CoreConfig")
 public:
     CoreConfig() = default;
-    CoreConfig(const CoreConfig&) = default;
 
     std::vector<int> levelRewards;
     int rateUsFrequency = 5;
@@ -55,7 +54,6 @@ public:
     };
 
     LevelsConfig() = default;
-    LevelsConfig(const LevelsConfig&) = default;
 
     OnAllCompletedChoose whenAllLevelsCompletedChoose = OnAllCompletedChoose::RandomFromAll;
     Nimbrel::Common::Int2 interval;
@@ -76,7 +74,6 @@ public:
     };
 
     UpgradesConfig() = default;
-    UpgradesConfig(const UpgradesConfig&) = default;
 
     std::vector<UpgradeItem> upgrades;
 
@@ -94,7 +91,6 @@ class CollectionConfig : public platform::Asset {
     PLATFORM_TYPE(CollectionConfig, platform::Asset, "Vantor.Quillet.Configs.CollectionConfig")
 public:
     CollectionConfig() = default;
-    CollectionConfig(const CollectionConfig&) = default;
 
     std::vector<SkinItemConfig> skinItemConfigs;
     std::vector<int> skinPrices;
@@ -108,7 +104,6 @@ class DevConfig : public platform::Asset {
     PLATFORM_TYPE(DevConfig, platform::Asset, "Vantor.Quillet.Configs.DevConfig")
 public:
     DevConfig() = default;
-    DevConfig(const DevConfig&) = default;
 
     bool enableDevPanel = false;
     bool skipTutorial = false;
@@ -120,7 +115,6 @@ class DynamicDifficultyConfig : public platform::Asset {
                   "Vantor.Quillet.Configs.DynamicDifficultyConfig")
 public:
     DynamicDifficultyConfig() = default;
-    DynamicDifficultyConfig(const DynamicDifficultyConfig&) = default;
 
     glm::vec2 minMaxDifficulties{0.0f};
     int matchesCoundStartAfter = 0;

@@ -33,7 +33,6 @@ public:
 
 protected:
     DataManager() = default;
-    DataManager(const DataManager& o) : ManagersCore::Manager<T>(o) {}
 
     static int GetIntFromPrefs(const std::string& prefKey, int noKeyValue) {
         return platform::Preferences::HasKey(prefKey)

@@ -14,7 +14,6 @@ class MConfig : public Nimbrel::Common::ManagersCore::Manager<MConfig> {
                   "Vantor.Quillet.AppManagers.MConfig")
 public:
     MConfig() = default;
-    MConfig(const MConfig&) = default;
 
     Configs::DevConfig* Dev() const { return _devConfig.get(); }
     Configs::CoreConfig* Core() const { return _coreConfig.get(); }

@@ -27,7 +27,6 @@ class MData : public Nimbrel::Common::Modules::Data::DataManager<MData> {
 public:
     MData() = default;
     // A copy (an instantiated template) starts with fresh members, as a new object would.
-    MData(const MData& o) : DataManager<MData>(o) {}
 
     platform::ReactiveProperty<bool> SoundEnabled{false};
     platform::ReactiveProperty<bool> VibrationEnabled{false};

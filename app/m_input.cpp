@@ -37,19 +37,6 @@ namespace Vantor::Quillet::AppManagers {
 
 PLATFORM_REGISTER_TYPE(MInput)
 
-MInput::MInput(const MInput& o)
-    : Manager<MInput>(o),
-      _updateType(o._updateType),
-      _sideThreshold(o._sideThreshold),
-      _useJoyStick(o._useJoyStick),
-      _display(o._display),
-      _isStatic(o._isStatic),
-      _maxMagnitude(o._maxMagnitude),
-      _joystickGroup(o._joystickGroup),
-      _stick(o._stick),
-      _stickArea(o._stickArea),
-      _debug(o._debug.Value()),
-      _inputDebug(o._inputDebug) {}
 
 platform::Task<> MInput::ManagerInitialization() {
     co_await platform::BindOwner(this);

@@ -32,7 +32,6 @@ class MInput : public Nimbrel::Common::ManagersCore::Manager<MInput> {
                   "Vantor.Quillet.AppManagers.MInput")
 public:
     MInput() = default;
-    MInput(const MInput& o);
 
     platform::ReactiveProperty<bool> IsEnabled{false};
     platform::ReactiveProperty<glm::vec3> OnInputStart{glm::vec3(0.0f)};

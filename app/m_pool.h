@@ -14,7 +14,6 @@ class MPool : public ManagersCore::Manager<MPool> {
     PLATFORM_TYPE(MPool, ManagersCore::Manager<MPool>, "Nimbrel.Common.Modules.Pool.MPool")
 public:
     MPool() = default;
-    MPool(const MPool& o) : Manager<MPool>(o), _pool(o._pool) {}
 
     platform::Transform* Spawn(const platform::Transform& target);
     platform::Transform* Spawn(const platform::SceneObject& target);

@@ -14,11 +14,6 @@ class MSound : public Nimbrel::Common::ManagersCore::Manager<MSound> {
                   "Vantor.Quillet.AppManagers.MSound")
 public:
     MSound() = default;
-    MSound(const MSound& o)
-        : Manager<MSound>(o),
-          _soundsConfig(o._soundsConfig),
-          _musicSource(o._musicSource),
-          _soundSource(o._soundSource) {}
 
     platform::ReactiveProperty<bool> SoundEnabled{false};
     platform::ReactiveProperty<bool> MusicEnabled{false};
@@ -44,10 +39,6 @@ class MVibrations : public Nimbrel::Common::ManagersCore::Manager<MVibrations> {
                   "Vantor.Quillet.AppManagers.MVibrations")
 public:
     MVibrations() = default;
-    MVibrations(const MVibrations& o)
-        : Manager<MVibrations>(o),
-          _vibrationsConfig(o._vibrationsConfig),
-          _enableLog(o._enableLog) {}
 
     platform::ReactiveProperty<bool> VibrationsEnabled{false};
 

@@ -23,7 +23,6 @@ class SoundsConfig : public platform::Asset {
     PLATFORM_TYPE(SoundsConfig, platform::Asset, "Vantor.Quillet.Configs.SoundsConfig")
 public:
     SoundsConfig() = default;
-    SoundsConfig(const SoundsConfig&) = default;
 
     MusicDictionary music;
     SoundsDictionary sounds;
@@ -43,7 +42,6 @@ class VibrationsConfig : public platform::Asset {
     PLATFORM_TYPE(VibrationsConfig, platform::Asset, "Vantor.Quillet.Configs.VibrationsConfig")
 public:
     VibrationsConfig() = default;
-    VibrationsConfig(const VibrationsConfig&) = default;
 
     VibrationsDictionary vibrations;
 };

@@ -30,7 +30,6 @@ public:
 
 protected:
     AssetSingleton() = default;
-    AssetSingleton(const AssetSingleton& o) = default;
     // Runs for an instance created with default values, never for a loaded one.
     virtual void OnCreate() {}
 

@@ -35,7 +35,6 @@ class BaseSceneObject : public platform::Behaviour {
     PLATFORM_TYPE(BaseSceneObject, platform::Behaviour, "BaseSceneObject")
 public:
     BaseSceneObject() = default;
-    BaseSceneObject(const BaseSceneObject& o) : Behaviour(o) {}
 
     // Each answers the cached thing while it lives, else looks it up again (caching only a find).
     platform::SceneObject* ThisSceneObject();

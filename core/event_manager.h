@@ -21,7 +21,6 @@ public:
     using TypedListener = platform::Delegate<void(T...)>;
 
     EventManager() = default;
-    EventManager(const EventManager& o) : Behaviour(o), EnableLogging(o.EnableLogging) {}
 
     bool EnableLogging = false;
 

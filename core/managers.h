@@ -32,7 +32,6 @@ class Manager<void> : public Brindle::Utilities::MBWithLog {
     PLATFORM_TYPE(Manager, Brindle::Utilities::MBWithLog, "Nimbrel.Common.ManagersCore.Manager")
 protected:
     Manager() = default;
-    Manager(const Manager& o) : MBWithLog(o) {}
 };
 
 class ManagersContainer : public Zonder::Utilities::Singleton<ManagersContainer> {
@@ -159,7 +158,6 @@ public:
 
 protected:
     Manager() { CheckDeclaredMethods(); }
-    Manager(const Manager& o) : Manager<>(o) { CheckDeclaredMethods(); }
 
     virtual platform::Task<> ManagerInitialization() { co_return; }
     virtual void OnManagerDisable() {}

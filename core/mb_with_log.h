@@ -14,7 +14,6 @@ class MBWithLog : public platform::Behaviour {
     PLATFORM_TYPE(MBWithLog, platform::Behaviour, "Brindle.Utilities.MBWithLog")
 protected:
     MBWithLog() = default;
-    MBWithLog(const MBWithLog& o) = default;
 
     template <class M>
     void Log(const M& message) const {

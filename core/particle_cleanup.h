@@ -17,7 +17,6 @@ public:
     static constexpr const char* kParticlePoolName = "ParticlesPool";
 
     DespawnAfterPlay() = default;
-    DespawnAfterPlay(const DespawnAfterPlay& o) : Behaviour(o) {}
 
     void OnWake() override;
     void OnFrame() override;
@@ -31,7 +30,6 @@ class DestroyAfterPlay : public platform::Behaviour {
     PLATFORM_TYPE(DestroyAfterPlay, platform::Behaviour, "Nimbrel.Common.DestroyAfterPlay")
 public:
     DestroyAfterPlay() = default;
-    DestroyAfterPlay(const DestroyAfterPlay& o) : Behaviour(o) {}
 
     void OnFirstFrame() override;
     void OnFrame() override;

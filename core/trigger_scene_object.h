@@ -9,7 +9,6 @@ class TriggerSceneObject : public platform::EventTrigger {
     PLATFORM_TYPE(TriggerSceneObject, platform::EventTrigger, "TriggerSceneObject")
 public:
     TriggerSceneObject() = default;
-    TriggerSceneObject(const TriggerSceneObject& o) : EventTrigger(o) {}
 
     platform::SceneObject* ThisSceneObject() {
         if (!thisSceneObject_.alive() && OwnerPtr())

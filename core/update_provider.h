@@ -60,7 +60,6 @@ public:
 
 protected:
     UpdatableBehaviour() = default;
-    UpdatableBehaviour(const UpdatableBehaviour& o) = default;
 
     void SubscribeUpdate();
     void SubscribeFixedUpdate();

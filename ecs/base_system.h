@@ -29,7 +29,6 @@ public:
 
 protected:
     BaseSystem() = default;
-    BaseSystem(const BaseSystem& o) : MBWithLog(o) {}
 
     // The engine's life-cycle callbacks are this base's steps. The framework's systems extend
     // them; a concrete system that declares one is reported by the declared-method check.

@@ -32,7 +32,6 @@ class Entity final : public platform::Behaviour {
                             })
 public:
     Entity() = default;
-    Entity(const Entity& o) : platform::Behaviour(o) {}
 
     // The enabled component types as last computed.
     const ComponentTypeSet& EnabledComponents() const { return _enabledComponents; }
@@ -109,8 +108,6 @@ public:
 
 protected:
     EntityComponent() = default;
-    // A copy is a fresh component: subscriptions and the entity link are not copied.
-    EntityComponent(const EntityComponent& o) : MBWithLog(o) {}
     template <class>
     friend class EntityComponent;
 
@@ -159,9 +156,6 @@ public:
 
 protected:
     EntityComponent() { CheckForIncorrectMethods(T::StaticType()); }
-    EntityComponent(const EntityComponent& o) : EntityComponent<void>(o) {
-        CheckForIncorrectMethods(T::StaticType());
-    }
 
     virtual void OnComponentCreation() {}
     virtual void OnComponentEnable() {}

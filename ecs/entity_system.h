@@ -23,7 +23,6 @@ public:
 
 protected:
     OnEntitySystem() = default;
-    OnEntitySystem(const OnEntitySystem& o) : BaseSystem(o) {}
 
     const OrderedSet<Entity*>& AffectedEntities() const { return _affectedEntities; }
 
@@ -71,7 +70,6 @@ public:
 
 protected:
     OnComponentSystem() = default;
-    OnComponentSystem(const OnComponentSystem& o) : OnEntitySystem(o) {}
 
     const OrderedSet<T*>& AffectedComponents() const { return _affectedComponents; }
 

@@ -21,6 +21,13 @@ PLATFORM_FIELDS(QualityDependent, f) {
     f.Field("_heavyScript", &QualityDependent::_heavyScript);
     f.Field("_heavyObjects", &QualityDependent::_heavyObjects);
 }
+// The collection is handed over in code (no content names it yet).
+PLATFORM_FIELDS(Vantor::GameGraphics::MShadersWarmUpHelper, f) {
+    f.CopyAlso([](Vantor::GameGraphics::MShadersWarmUpHelper& copy,
+                  const Vantor::GameGraphics::MShadersWarmUpHelper& original) {
+        copy.Shaders = original.Shaders;
+    });
+}
 PLATFORM_FIELDS(RenderToTexture, f) {
     f.Field("_targetCamera", &RenderToTexture::_targetCamera);
     f.Field("_textureSize", &RenderToTexture::_textureSize);
@@ -116,17 +123,6 @@ void QualityDependent::Setup() {
 }
 
 // --- RenderToTexture
-
-RenderToTexture::RenderToTexture(const RenderToTexture& o)
-    : Behaviour(o),
-      _targetCamera(o._targetCamera),
-      _textureSize(o._textureSize),
-      _filePath(o._filePath),
-      _fileName(o._fileName),
-      _collection(o._collection),
-      _nameFilesAccordingToObjectsNames(o._nameFilesAccordingToObjectsNames),
-      _customCollectionShotNameWithIterator(o._customCollectionShotNameWithIterator),
-      _overrideExistingFiles(o._overrideExistingFiles) {}
 
 void RenderToTexture::CreatePhotoCam() {
     if (auto* old = _camObject.get()) platform::Object::DestroyImmediate(old);

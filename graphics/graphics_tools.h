@@ -33,7 +33,6 @@ class MShadersWarmUpHelper : public platform::Behaviour {
                   "Vantor.GameGraphics.MShadersWarmUpHelper")
 public:
     MShadersWarmUpHelper() = default;
-    MShadersWarmUpHelper(const MShadersWarmUpHelper& o) : Behaviour(o), Shaders(o.Shaders) {}
 
     std::shared_ptr<platform::ShaderVariantCollection> Shaders;
 
@@ -54,11 +53,6 @@ class QualityDependent : public platform::Behaviour {
     PLATFORM_TYPE(QualityDependent, platform::Behaviour, "QualityDependent")
 public:
     QualityDependent() = default;
-    QualityDependent(const QualityDependent& o)
-        : Behaviour(o),
-          _minQualityIndex(o._minQualityIndex),
-          _heavyScript(o._heavyScript),
-          _heavyObjects(o._heavyObjects) {}
     ~QualityDependent() override;
 
     std::int32_t _minQualityIndex = 2;
@@ -86,7 +80,6 @@ class RenderToTexture : public platform::Behaviour {
     PLATFORM_TYPE(RenderToTexture, platform::Behaviour, "RenderToTexture")
 public:
     RenderToTexture() = default;
-    RenderToTexture(const RenderToTexture& o);
 
     platform::Ref<platform::Camera> _targetCamera;
     glm::vec2 _textureSize{256, 256};

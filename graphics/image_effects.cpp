@@ -23,9 +23,6 @@ using Vantor::GameGraphics::GeneralDownsample;
 using Vantor::GameGraphics::IQualityManager;
 using Vantor::GameGraphics::QualityData;
 
-ImageEffects::ImageEffects(const ImageEffects& o)
-    : Behaviour(o), mainCameraEnabled(o.mainCameraEnabled), MainCamera(o.MainCamera) {}
-
 ImageEffects::~ImageEffects() { waiting_.Dispose(); }
 
 IQualityManager* ImageEffects::QualityManagerPtr() const { return qualityManager.get(); }

@@ -19,7 +19,6 @@ class ImageEffects : public platform::Behaviour {
     PLATFORM_TYPE(ImageEffects, platform::Behaviour, "ImageEffects")
 public:
     ImageEffects() = default;
-    ImageEffects(const ImageEffects& o);
     ~ImageEffects() override;
 
     bool mainCameraEnabled = true;

@@ -68,15 +68,6 @@ std::string QualityName(Quality quality) { return platform::EnumName(quality); }
 
 void QualityManager::SetAndroidOverrideForTest(int on) { g_androidOverride = on; }
 
-QualityManager::QualityManager(const QualityManager& o)
-    : Behaviour(o),
-      IQualityManager(),
-      _lowMaxScores(o._lowMaxScores),
-      _mediumMaxScores(o._mediumMaxScores),
-      _highMaxScores(o._highMaxScores),
-      _qualityCamera(o._qualityCamera),
-      _qualityConfig(o._qualityConfig) {}
-
 QualityData* QualityManager::CurrentQualityData() const {
     // The entry lives in the configuration; a configuration gone means no data.
     return _qualityConfig.get() ? current_ : nullptr;

@@ -48,7 +48,6 @@ class QualityConfig : public platform::Asset {
     PLATFORM_TYPE(QualityConfig, platform::Asset, "Vantor.GameGraphics.QualityConfig")
 public:
     QualityConfig() = default;
-    QualityConfig(const QualityConfig&) = default;
 
     QualitySettingsDict qualitySettingsDict;
 };
@@ -102,7 +101,6 @@ public:
     static constexpr const char* QualityFileName = "qualitySettings";
 
     QualityManager() = default;
-    QualityManager(const QualityManager& o);
 
     float _lowMaxScores = 0;
     float _mediumMaxScores = 0;

@@ -10,8 +10,6 @@ class BackButtonListener : public platform::Behaviour {
     PLATFORM_TYPE(BackButtonListener, platform::Behaviour, "Vantor.Gui.BackButtonListener")
 public:
     BackButtonListener() = default;
-    BackButtonListener(const BackButtonListener& o)
-        : Behaviour(o), DisableProcessing(o.DisableProcessing) {}
 
     platform::Multicast<void()> OnBackButton;
     bool DisableProcessing = false;

@@ -17,7 +17,6 @@ class CanvasBase : public platform::Behaviour {
     PLATFORM_TYPE(CanvasBase, platform::Behaviour, "Vantor.Gui.Canvases.CanvasBase")
 public:
     CanvasBase() = default;
-    CanvasBase(const CanvasBase& o) : Behaviour(o) {}
 
     platform::RectTransform* CanvasTransform() const { return _canvasTransform.get(); }
     platform::UiRectF CanvasRect() const {
@@ -45,7 +44,6 @@ class StaticCanvas : public CanvasBase {
     PLATFORM_TYPE(StaticCanvas, CanvasBase, "Vantor.Gui.Canvases.StaticCanvas")
 public:
     StaticCanvas();
-    StaticCanvas(const StaticCanvas& o) : CanvasBase(o), fadeCanvasGroup(o.fadeCanvasGroup) {}
 
     // Authored.
     platform::Ref<platform::CanvasGroup> fadeCanvasGroup;
@@ -71,10 +69,6 @@ class DynamicCanvas : public CanvasBase {
     PLATFORM_TYPE(DynamicCanvas, CanvasBase, "Vantor.Gui.Canvases.DynamicCanvas")
 public:
     DynamicCanvas() = default;
-    DynamicCanvas(const DynamicCanvas& o)
-        : CanvasBase(o),
-          _persistentContainer(o._persistentContainer),
-          _temporaryContainer(o._temporaryContainer) {}
 
     // Authored.
     platform::Ref<platform::RectTransform> _persistentContainer;

@@ -20,7 +20,6 @@ public:
     static constexpr float _cFpsFrameRate = 0.03333333f;
 
     GentleAnimation() = default;
-    GentleAnimation(const GentleAnimation& o) : Behaviour(o) {}
 
     void Play(const std::string& clipName, FinishCallback onFinish);
     void PlayClipByIndex(int index, FinishCallback onFinish);

@@ -24,8 +24,6 @@ class GuiControllerBase : public Vantor::UI::UICanvasGroupBase {
     PLATFORM_TYPE(GuiControllerBase, Vantor::UI::UICanvasGroupBase, "Vantor.Gui.GuiControllerBase")
 public:
     GuiControllerBase() = default;
-    GuiControllerBase(const GuiControllerBase& o)
-        : UICanvasGroupBase(o), _dontDestroyWhenClose(o._dontDestroyWhenClose) {}
 
     // Authored.
     bool _dontDestroyWhenClose = false;
@@ -82,15 +80,6 @@ public:
     enum class GentleAnimationType { Open = 0, Close = 1 };
 
     GuiController() = default;
-    GuiController(const GuiController& o)
-        : GuiControllerBase(o),
-          _animationType(o._animationType),
-          _gentleAnimation(o._gentleAnimation),
-          _popupTweener(o._popupTweener),
-          _crossFadeSpeed(o._crossFadeSpeed),
-          _openSpeed(o._openSpeed),
-          _closeSpeed(o._closeSpeed),
-          forceNoAutoSorting(o.forceNoAutoSorting) {}
 
     // Authored.
     AnimationType _animationType = AnimationType::CrossFade;

@@ -25,7 +25,6 @@ namespace Vantor::Gui {
 PLATFORM_REGISTER_TYPE(GuiManager)
 
 GuiManager::GuiManager() = default;
-GuiManager::GuiManager(const GuiManager& o) : Behaviour(o), _staticCanvas(o._staticCanvas) {}
 GuiManager::~GuiManager() = default;
 
 void GuiManager::OnFirstFrame() {

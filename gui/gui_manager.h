@@ -35,7 +35,6 @@ public:
     };
 
     GuiManager();
-    GuiManager(const GuiManager& o);
     ~GuiManager() override;
 
     // Authored.

@@ -56,7 +56,6 @@ class PoolComponent : public platform::Behaviour {
 public:
     PoolComponent() = default;
     // Copies of a pooled instance belong to no pool.
-    PoolComponent(const PoolComponent& o) : Behaviour(o) {}
 
     // The pool that made this instance; null once that pool is gone.
     Pool* GetPool() const {
@@ -74,7 +73,6 @@ class PoolManager : public platform::Behaviour {
     PLATFORM_TYPE(PoolManager, platform::Behaviour, "Vantor.Gui.GuiPool.PoolManager")
 public:
     PoolManager() = default;
-    PoolManager(const PoolManager& o) : Behaviour(o) {}
 
     static platform::SceneObject& Spawn(const platform::SceneObject& templateObject);
     // Back to its pool; an object no pool made is destroyed.

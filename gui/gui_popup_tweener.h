@@ -14,13 +14,6 @@ class GuiPopupTweener : public platform::Behaviour {
     PLATFORM_TYPE(GuiPopupTweener, platform::Behaviour, "Vantor.Gui.GuiPopupTweener")
 public:
     GuiPopupTweener() = default;
-    GuiPopupTweener(const GuiPopupTweener& o)
-        : Behaviour(o),
-          animationTime(o.animationTime),
-          delayBetweenElements(o.delayBetweenElements),
-          startScale(o.startScale),
-          elements(o.elements),
-          animationCurve(o.animationCurve) {}
 
     // Authored.
     float animationTime = 0.6f;

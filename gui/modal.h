@@ -17,7 +17,6 @@ class Modal : public platform::Behaviour {
                             })
 public:
     Modal() = default;
-    Modal(const Modal& o) : Behaviour(o) {}
 
     void Init(IGuiManager* guiManager, GuiControllerBase* dialogController);
     void OnClicked();

@@ -22,8 +22,6 @@ class MessageElement : public platform::Behaviour {
                   "Vantor.Gui.Controllers.Elements.MessageElement")
 public:
     MessageElement() = default;
-    MessageElement(const MessageElement& o)
-        : Behaviour(o), _messageText(o._messageText), _animator(o._animator) {}
 
     // Authored.
     platform::Ref<platform::Text> _messageText;
@@ -42,7 +40,6 @@ class ConnectingIcon : public platform::Behaviour {
                   "Vantor.Gui.Controllers.Elements.ConnectingIcon")
 public:
     ConnectingIcon() = default;
-    ConnectingIcon(const ConnectingIcon&) = default;
 
     // Authored.
     platform::Ref<platform::CanvasGroup> _radioIcon;
@@ -64,7 +61,6 @@ class ConnectionElement : public platform::Behaviour {
                   "Vantor.Gui.Controllers.Elements.ConnectionElement")
 public:
     ConnectionElement() = default;
-    ConnectionElement(const ConnectionElement&) = default;
 
     // Authored.
     platform::Ref<platform::Text> _label;
@@ -83,15 +79,6 @@ public:
     static constexpr glm::vec4 kWarningColour{1.0f, 0.9215686f, 0.0156863f, 1.0f};
 
     ScreenMessage() = default;
-    ScreenMessage(const ScreenMessage& o)
-        : GuiController(o),
-          _maxMessages(o._maxMessages),
-          _messageTemplate(o._messageTemplate),
-          _layoutRoot(o._layoutRoot),
-          _showInfoDuration(o._showInfoDuration),
-          _slideUpDuration(o._slideUpDuration),
-          _defaultMessagesPosition(o._defaultMessagesPosition),
-          _connectionElement(o._connectionElement) {}
 
     // Authored.
     std::int32_t _maxMessages = 5;

@@ -15,8 +15,6 @@ public:
     enum class TransitionType { MoveTowards = 0, Lerp = 1 };
 
     UICanvasGroupBase() = default;
-    UICanvasGroupBase(const UICanvasGroupBase& o)
-        : BaseSceneObject(o), m_HideAlpha(o.m_HideAlpha), m_CanvasGroup(o.m_CanvasGroup) {}
 
     // Authored.
     float m_HideAlpha = 0.0f;

@@ -45,7 +45,6 @@ public:
 
 protected:
     BaseSystemCore() = default;
-    BaseSystemCore(const BaseSystemCore& o) : UpdatableBehaviour(o) {}
 
     platform::ReadOnlyReactiveProperty<bool> Initialized() const {
         return _initialized.AsReadOnly();
@@ -116,7 +115,6 @@ public:
 
 protected:
     BaseSystemCore() = default;
-    BaseSystemCore(const BaseSystemCore& o) : BaseSystemCore<>(o) {}
 
     Infos* InfosContainer() const { return _infosContainer.get(); }
     // The live list of `T`, looked up on every read so it is never stale.
@@ -233,7 +231,6 @@ public:
 
 protected:
     BaseSystem() = default;
-    BaseSystem(const BaseSystem& o) = default;
 
     void OnWake() final { SystemImplementation::BaseSystemCore<Ts...>::OnWake(); }
     void OnEnabled() final { SystemImplementation::BaseSystemCore<Ts...>::OnEnabled(); }

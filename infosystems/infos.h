@@ -66,7 +66,6 @@ public:
 
 protected:
     BaseInfoCore() = default;
-    BaseInfoCore(const BaseInfoCore& o) : platform::Behaviour(o) {}
     // Writes the prohibited-method error for each of the seven engine callbacks `t` declares.
     static void CheckForIncorrectMethods(const platform::TypeInfo& t);
 };
@@ -87,9 +86,6 @@ public:
 
 protected:
     BaseInfoCore() { CheckForIncorrectMethods(T::StaticType()); }
-    BaseInfoCore(const BaseInfoCore& o) : BaseInfoCore<void>(o) {
-        CheckForIncorrectMethods(T::StaticType());
-    }
 
     virtual platform::Task<> OnInfoEnable() { return platform::Task<>::CompletedTask(); }
     virtual void OnCreate() {}
@@ -133,7 +129,6 @@ class BaseInfo<void> : public InfoImplementation::BaseInfoCore<void> {
                   "Nimbrel.Common.InfoSystems.BaseInfo")
 protected:
     BaseInfo() = default;
-    BaseInfo(const BaseInfo& o) = default;
 };
 
 template <class T>
@@ -148,7 +143,6 @@ public:
 
 protected:
     BaseInfo() = default;
-    BaseInfo(const BaseInfo& o) = default;
 
     // The engine callbacks pass through to the core and are closed to concrete infos.
     void OnWake() final { InfoImplementation::BaseInfoCore<T>::OnWake(); }

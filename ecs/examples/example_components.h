@@ -29,7 +29,6 @@ class CExampleComponent1 : public Zonder::Core::EntityComponent<CExampleComponen
                   "Zonder.Examples.Components.CExampleComponent1")
 public:
     CExampleComponent1() = default;
-    CExampleComponent1(const CExampleComponent1& o) : EntityComponent(o) {}
     platform::ReactiveCommand<> ExampleRC;
 };
 

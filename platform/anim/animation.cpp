@@ -120,9 +120,6 @@ WrapMode AnimationState::GetWrapMode() const {
 
 // ---------------------------------------------------------------------------------------------
 
-Animation::Animation(const Animation& o)
-    : Behaviour(o), clip_(o.clip_), clips_(o.clips_), play_automatically_(o.play_automatically_) {}
-
 Animation::~Animation() {
     if (system_) system_->Remove(*this);
 }

@@ -30,7 +30,6 @@ class AnimationClip : public Asset {
     PLATFORM_TYPE(AnimationClip, Asset, "Platform.AnimationClip")
 public:
     AnimationClip() = default;
-    AnimationClip(const AnimationClip&) = default;
 
     // Seconds; 0 or less means "the last key of the longest curve".
     float length = 0.0f;
@@ -81,7 +80,6 @@ class Animation : public Behaviour {
     PLATFORM_TYPE(Animation, Behaviour, "Platform.Animation")
 public:
     Animation() = default;
-    Animation(const Animation& o);
     ~Animation() override;
 
     // The default clip, played by Play() and on enabling when PlayAutomatically is on.

@@ -32,14 +32,6 @@ bool AnimatorStateInfo::IsName(std::string_view name) const {
     return h == shortNameHash || h == fullPathHash;
 }
 
-Animator::Animator(const Animator& o)
-    : Behaviour(o),
-      controller_(o.controller_),
-      speed_(o.speed_),
-      log_warnings_(o.log_warnings_),
-      keep_state_(o.keep_state_),
-      update_mode_(o.update_mode_) {}
-
 Animator::~Animator() {
     if (system_) system_->Remove(*this);
 }

@@ -34,7 +34,6 @@ class Animator : public Behaviour {
     PLATFORM_TYPE(Animator, Behaviour, "Platform.Animator")
 public:
     Animator() = default;
-    Animator(const Animator& o);
     ~Animator() override;
 
     AnimatorController* RuntimeAnimatorController() const { return controller_.get(); }

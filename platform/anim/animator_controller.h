@@ -61,7 +61,6 @@ class AnimatorController : public Asset {
     PLATFORM_TYPE(AnimatorController, Asset, "Platform.AnimatorController")
 public:
     AnimatorController() = default;
-    AnimatorController(const AnimatorController&) = default;
 
     std::vector<AnimatorControllerParameter> parameters;
     std::vector<AnimatorClip> clips;

@@ -33,21 +33,6 @@ namespace platform {
 
 PLATFORM_REGISTER_TYPE(ParticleSystem)
 
-ParticleSystem::ParticleSystem(const ParticleSystem& o)
-    : Component(o),
-      duration(o.duration),
-      looping(o.looping),
-      startDelay(o.startDelay),
-      startLifetimeMin(o.startLifetimeMin),
-      startLifetimeMax(o.startLifetimeMax),
-      startSpeed(o.startSpeed),
-      rateOverTime(o.rateOverTime),
-      bursts(o.bursts),
-      maxParticles(o.maxParticles),
-      playOnAwake(o.playOnAwake),
-      useUnscaledTime(o.useUnscaledTime),
-      simulationSpeed(o.simulationSpeed) {}
-
 ParticleSystem::~ParticleSystem() { Leave(); }
 
 void ParticleSystem::Join() {

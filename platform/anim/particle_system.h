@@ -32,7 +32,6 @@ class ParticleSystem : public Component {
     PLATFORM_TYPE(ParticleSystem, Component, "Platform.ParticleSystem")
 public:
     ParticleSystem() = default;
-    ParticleSystem(const ParticleSystem& o);
     ~ParticleSystem() override;
 
     // --- authored settings

@@ -17,7 +17,6 @@ class AudioClip : public Asset {
     PLATFORM_TYPE(AudioClip, Asset, "Platform.AudioClip")
 public:
     AudioClip() = default;
-    AudioClip(const AudioClip& o) : Asset(o), wav_(o.wav_) {}
     ~AudioClip() override;
 
     // Throws std::runtime_error naming the file for anything unreadable or unsupported.

@@ -18,14 +18,6 @@ namespace platform {
 
 PLATFORM_REGISTER_TYPE(AudioSource)
 
-AudioSource::AudioSource(const AudioSource& o)
-    : Behaviour(o),
-      clip_(o.clip_),
-      volume_(o.volume_),
-      mute_(o.mute_),
-      loop_(o.loop_),
-      play_on_awake_(o.play_on_awake_) {}
-
 AudioSource::~AudioSource() {
     if (system_) {
         system_->Stop(main_);

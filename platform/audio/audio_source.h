@@ -15,7 +15,6 @@ class AudioSource : public Behaviour {
     PLATFORM_TYPE(AudioSource, Behaviour, "Platform.AudioSource")
 public:
     AudioSource() = default;
-    AudioSource(const AudioSource& o);
     ~AudioSource() override;
 
     AudioClip* Clip() const { return clip_.get(); }

@@ -10,7 +10,6 @@ class CurveAsset : public Asset {
     PLATFORM_TYPE(CurveAsset, Asset, "Platform.CurveAsset")
 public:
     CurveAsset() = default;
-    CurveAsset(const CurveAsset&) = default;
 
     AnimationCurve curve;
 };

@@ -39,7 +39,6 @@ class Asset : public Object {
     PLATFORM_TYPE(Asset, Object, "Platform.Asset")
 public:
     Asset() = default;
-    Asset(const Asset&) = default;
 };
 
 class ContentError : public std::runtime_error {

@@ -377,14 +377,45 @@ Json WriteObjectFields(const Object& o, WriteContext& wx) {
     return WriteFieldsOf(FieldListsOf(o), wx);
 }
 
+void CopyReflectedFields(Object& copy, const Object& original, const CloneMap& map) {
+    if (&copy.GetType() != &original.GetType())
+        throw std::logic_error("Cannot copy the fields of " + original.ToString() + " into " +
+                               copy.ToString() + ": the classes differ");
+    auto to = FieldListsOf(copy);
+    auto from = FieldListsOf(original);
+    for (std::size_t i = 0; i < to.size(); ++i) {
+        const FieldList& list = *to[i].first;
+        for (auto& f : list.fields) f.copy(to[i].second, from[i].second, map);
+        if (list.copyAlso) list.copyAlso(to[i].second, from[i].second);
+    }
+}
+
 namespace {
-// Instantiation copies components with their copy constructors; this points the copied
-// references at the copies.
-[[maybe_unused]] const bool kRemapperInstalled = [] {
-    Component::SetReferenceRemapper(
-        [](Component& c, const CloneMap& map) { RemapReflectedReferences(c, map); });
+[[maybe_unused]] const bool kCopierInstalled = [] {
+    Component::SetFieldCopier([](Component& copy, const Component& original, const CloneMap& map) {
+        CopyReflectedFields(copy, original, map);
+    });
     return true;
 }();
 }  // namespace
 
 }  // namespace platform
+
+// The engine's own state that instantiation carries although documents author it outside the
+// field lists.
+
+// Documents author the flag with the component's "enabled" key.
+PLATFORM_FIELDS(platform::Behaviour, f) {
+    f.CopyAlso([](platform::Behaviour& copy, const platform::Behaviour& original) {
+        copy.enabled_ = original.enabled_;
+    });
+}
+
+// Documents author the pose with the transform's "position", "rotation" and "scale" keys.
+PLATFORM_FIELDS(platform::Transform, f) {
+    f.CopyAlso([](platform::Transform& copy, const platform::Transform& original) {
+        copy.local_position_ = original.local_position_;
+        copy.local_rotation_ = original.local_rotation_;
+        copy.local_scale_ = original.local_scale_;
+    });
+}

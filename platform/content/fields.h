@@ -11,6 +11,19 @@
 //       f.Field("target", &Game::Mover::target_);
 //   }
 //
+// Copies use the same lists. Instantiate (and so every pool) makes each component of the copy
+// with its class's default constructor and then copies exactly the listed fields, bases first
+// and in list order (a Property through its setter), pointing references into the copied tree at
+// the copies; this runs once every copy of the tree exists, before any of its callbacks. So a new
+// component class needs no copy constructor (Component's is deleted): list every authored field.
+// The rare state that is not authored but must survive a copy goes in a hook beside the fields,
+// with one line saying why; it runs after the class's fields:
+//
+//       // The path is baked by the editor tool, not authored.
+//       f.CopyAlso([](Game::Mover& copy, const Game::Mover& original) {
+//           copy.path_ = original.path_;
+//       });
+//
 // Classes registered with PLATFORM_TYPE keep their field list in their TypeInfo, so a subclass
 // reads its bases' fields too. Any other class is a plain record (a nested value); it needs
 // PLATFORM_RECORD(Type, "Dotted.Name", f) { ... } instead, which also names it in messages.
@@ -101,6 +114,8 @@ std::string JsonKind(const Json& j);
 // A value as JSON text for messages, cut short (see Printable).
 std::string ShortDump(const Json& j);
 
+struct FieldList;
+
 // One reflected field.
 struct FieldInfo {
     std::string name;
@@ -108,11 +123,21 @@ struct FieldInfo {
     std::function<Json(const void* self, WriteContext&)> write;
     // Empty when the field can hold no references.
     std::function<void(void* self, const CloneMap&)> remap;
+    // Copies the field of `original` (an object of the same class) into `self`, pointing its
+    // references at the copies in `map`.
+    std::function<void(void* self, const void* original, const CloneMap& map)> copy;
+    // What the field (or each element of a list, each value of a dictionary) holds, for tools
+    // that make values of it: an enum, a reference's class, or a record's fields. Null otherwise.
+    const EnumInfo* enumType = nullptr;
+    const TypeInfo* referenceType = nullptr;
+    const FieldList* recordType = nullptr;
 };
 
 struct FieldList {
     std::string typeName;
     std::vector<FieldInfo> fields;
+    // State besides the fields that a copy carries (FieldBuilder::CopyAlso); may be empty.
+    std::function<void(void* self, const void* original)> copyAlso;
     // From the most derived object to this list's class (for classes with a TypeInfo).
     std::function<void*(Object*)> fromObject;
     const FieldInfo* Find(const std::string& name) const {
@@ -141,6 +166,9 @@ std::vector<std::pair<const FieldList*, const void*>> FieldListsOf(const Object&
 bool HasReflectedFields(const TypeInfo& t);
 // Points every reflected reference of `o` at its copy (instantiation).
 void RemapReflectedReferences(Object& o, const CloneMap& map);
+// Copies every reflected field (and CopyAlso state) of `original` into `copy`, an object of the
+// same class, pointing references at their copies in `map` (instantiation).
+void CopyReflectedFields(Object& copy, const Object& original, const CloneMap& map);
 // Reads/writes every reflected field of an object from/to a JSON object.
 void ReadObjectFields(Object& o, const Json& j, ReadContext& cx);
 Json WriteObjectFields(const Object& o, WriteContext& wx);
@@ -416,6 +444,7 @@ struct Codec<SerializableDictionary<K, V>> {
 // Anything else is a record: a plain class with PLATFORM_RECORD fields.
 template <class T>
 struct Codec {
+    static constexpr bool kIsRecord = true;
     static_assert(std::is_class_v<T> && !detail::HasStaticType<T>,
                   "engine objects are held by Ref<T>, not by value");
     static void Read(const Json& j, T& v, ReadContext& cx) {
@@ -438,6 +467,23 @@ struct Codec {
 // ---------------------------------------------------------------------------------------------
 // Registration
 
+namespace detail {
+template <class V>
+void DescribeHeld(FieldInfo& f) {
+    if constexpr (IsVector<V>::value) {
+        DescribeHeld<typename V::value_type>(f);
+    } else if constexpr (IsDictionary<V>::value) {
+        DescribeHeld<typename V::Pair::second_type>(f);
+    } else if constexpr (IsRef<V>::value) {
+        f.referenceType = &std::remove_pointer_t<decltype(V().get())>::StaticType();
+    } else if constexpr (RegisteredEnum<V>) {
+        f.enumType = &EnumOf<V>();
+    } else if constexpr (requires { Codec<V>::kIsRecord; }) {
+        f.recordType = &RecordFieldsOf<V>();
+    }
+}
+}  // namespace detail
+
 template <class T>
 class FieldBuilder {
 public:
@@ -448,16 +494,27 @@ public:
         static_assert(std::is_base_of_v<C, T>, "the member must belong to the class or a base");
         FieldInfo f;
         f.name = std::move(name);
+        detail::DescribeHeld<V>(f);
         f.read = [member](void* self, const Json& j, ReadContext& cx) {
             Codec<V>::Read(j, static_cast<T*>(self)->*member, cx);
         };
         f.write = [member](const void* self, WriteContext& wx) {
             return Codec<V>::Write(static_cast<const T*>(self)->*member, wx);
         };
-        if constexpr (requires(V & x, const CloneMap& m) { Codec<V>::Remap(x, m); })
+        if constexpr (requires(V & x, const CloneMap& m) { Codec<V>::Remap(x, m); }) {
             f.remap = [member](void* self, const CloneMap& map) {
                 Codec<V>::Remap(static_cast<T*>(self)->*member, map);
             };
+            f.copy = [member](void* self, const void* original, const CloneMap& map) {
+                V& v = static_cast<T*>(self)->*member;
+                v = static_cast<const T*>(original)->*member;
+                Codec<V>::Remap(v, map);
+            };
+        } else {
+            f.copy = [member](void* self, const void* original, const CloneMap&) {
+                static_cast<T*>(self)->*member = static_cast<const T*>(original)->*member;
+            };
+        }
         for (auto& existing : list_.fields)
             if (existing.name == f.name)
                 throw std::logic_error("field \"" + f.name + "\" of " + list_.typeName +
@@ -472,6 +529,7 @@ public:
     FieldBuilder& Property(std::string name, Get get, Set set) {
         FieldInfo f;
         f.name = std::move(name);
+        detail::DescribeHeld<V>(f);
         f.read = [get, set](void* self, const Json& j, ReadContext& cx) {
             T& t = *static_cast<T*>(self);
             V v = static_cast<V>(get(static_cast<const T&>(t)));
@@ -481,11 +539,24 @@ public:
         f.write = [get](const void* self, WriteContext& wx) {
             return Codec<V>::Write(static_cast<V>(get(*static_cast<const T*>(self))), wx);
         };
+        f.copy = [get, set](void* self, const void* original, const CloneMap&) {
+            set(*static_cast<T*>(self), static_cast<V>(get(*static_cast<const T*>(original))));
+        };
         for (auto& existing : list_.fields)
             if (existing.name == f.name)
                 throw std::logic_error("field \"" + f.name + "\" of " + list_.typeName +
                                        " is registered twice");
         list_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // State besides the fields that a copy must carry (see the top of this file); one hook per
+    // class.
+    FieldBuilder& CopyAlso(void (*hook)(T& copy, const T& original)) {
+        if (list_.copyAlso) throw std::logic_error(list_.typeName + " has two copy hooks");
+        list_.copyAlso = [hook](void* self, const void* original) {
+            hook(*static_cast<T*>(self), *static_cast<const T*>(original));
+        };
         return *this;
     }
 

@@ -37,20 +37,6 @@ void CheckPositive(float v, const char* what, const NavMeshAgent& a) {
 }
 }  // namespace
 
-NavMeshAgent::NavMeshAgent(const NavMeshAgent& o)
-    : Behaviour(o),
-      speed_(o.speed_),
-      angular_speed_(o.angular_speed_),
-      acceleration_(o.acceleration_),
-      stopping_distance_(o.stopping_distance_),
-      radius_(o.radius_),
-      height_(o.height_),
-      base_offset_(o.base_offset_),
-      update_position_(o.update_position_),
-      update_rotation_(o.update_rotation_),
-      auto_traverse_(o.auto_traverse_),
-      stopped_(o.stopped_) {}
-
 NavMeshAgent::~NavMeshAgent() {
     if (world_) world_->Remove(*this);
 }

@@ -23,7 +23,6 @@ class NavMeshAgent : public Behaviour {
     PLATFORM_TYPE(NavMeshAgent, Behaviour, "Platform.NavMeshAgent")
 public:
     NavMeshAgent() = default;
-    NavMeshAgent(const NavMeshAgent& o);
     ~NavMeshAgent() override;
 
     // --- settings

@@ -65,10 +65,6 @@ public:
 
     glm::vec3 StartPosition() const;
     glm::vec3 EndPosition() const;
-    void RemapReferences(const CloneMap& map) override {
-        map.Remap(startTransform);
-        map.Remap(endTransform);
-    }
 };
 
 }  // namespace platform

@@ -12,14 +12,14 @@ PLATFORM_REGISTER_TYPE(Behaviour)
 Component::~Component() = default;
 
 namespace {
-Component::ReferenceRemapper& Remapper() {
-    static Component::ReferenceRemapper r = nullptr;
-    return r;
+Component::FieldCopier& Copier() {
+    static Component::FieldCopier c = nullptr;
+    return c;
 }
 }  // namespace
 
-void Component::SetReferenceRemapper(ReferenceRemapper r) { Remapper() = r; }
-Component::ReferenceRemapper Component::GetReferenceRemapper() { return Remapper(); }
+void Component::SetFieldCopier(FieldCopier c) { Copier() = c; }
+Component::FieldCopier Component::GetFieldCopier() { return Copier(); }
 
 Transform& Component::GetTransform() const { return owner_->GetTransform(); }
 const std::string& Component::ObjectName() const {

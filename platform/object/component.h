@@ -33,17 +33,20 @@ public:
     template <class T>
     T* GetComponent() const;
 
-    // Called on every component of a subtree once all copies of an instantiation exist.
+    // Called on every component of a subtree once all copies of an instantiation exist and
+    // carry their fields, for references the field list does not hold.
     virtual void RemapReferences(const CloneMap&) {}
-    // Field reflection (platform/content) installs this to remap the references it knows about;
-    // it runs before RemapReferences.
-    using ReferenceRemapper = void (*)(Component&, const CloneMap&);
-    static void SetReferenceRemapper(ReferenceRemapper r);
-    static ReferenceRemapper GetReferenceRemapper();
+    // Instantiation makes each copy with its class's factory and then hands it to this, which
+    // field reflection (platform/content/fields.h) installs: it copies the reflected fields and
+    // points their references at the copies.
+    using FieldCopier = void (*)(Component& copy, const Component& original, const CloneMap&);
+    static void SetFieldCopier(FieldCopier c);
+    static FieldCopier GetFieldCopier();
 
 protected:
     Component() = default;
-    Component(const Component& o) : Object(o) {}
+    // Copies go through the field lists (see platform/content/fields.h), never through C++ copies.
+    Component(const Component&) = delete;
 
     void DestroyNow() override;
 
@@ -116,7 +119,6 @@ public:
 
 protected:
     Behaviour() = default;
-    Behaviour(const Behaviour& o) : Component(o), enabled_(o.enabled_) {}
 
     void OnOwnerActivated() override;
     void OnOwnerDeactivated() override;
@@ -139,7 +141,7 @@ private:
     bool destroyed_callback_done_ = false;
     // Slots in the engine's lists: all live, fixed step, frame, late frame.
     std::int64_t loop_slots_[4] = {-1, -1, -1, -1};
-    // Created on first use; never copied with the behaviour.
+    // Created on first use.
     std::shared_ptr<BehaviourRoutines> routines_;
 };
 

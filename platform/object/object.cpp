@@ -24,7 +24,6 @@ const TypeInfo& Object::StaticType() {
 
 Object::Object() : id_(NextId()), life_(std::make_shared<ObjectLife>()) { life_->ptr = this; }
 Object::Object(std::string name) : Object() { name_ = std::move(name); }
-Object::Object(const Object& other) : Object() { name_ = other.name_; }
 
 Object::~Object() {
     life_->ptr = nullptr;

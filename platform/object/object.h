@@ -52,8 +52,9 @@ public:
 protected:
     Object();
     explicit Object(std::string name);
-    // A copy is a new object: fresh id, fresh life, same name.
-    Object(const Object& other);
+    // Never copied in C++: instantiation builds fresh objects and copies their reflected fields
+    // (platform/content/fields.h).
+    Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
     // Subclasses define what destruction means for them; the base marks the object dead.

@@ -407,7 +407,8 @@ void SceneObject::MarkSurviveSceneLoads() {
 // ---------------------------------------------------------------------------------------------
 // Instantiation
 
-std::unique_ptr<SceneObject> SceneObject::CloneTree(const SceneObject& src, CloneMap& map) {
+std::unique_ptr<SceneObject> SceneObject::CloneTree(const SceneObject& src, CloneMap& map,
+                                                    std::vector<ComponentCopy>& copies) {
     auto copy = std::unique_ptr<SceneObject>(new SceneObject(src.Name()));
     copy->active_self_ = src.active_self_;
     copy->layer_ = src.layer_;
@@ -417,20 +418,20 @@ std::unique_ptr<SceneObject> SceneObject::CloneTree(const SceneObject& src, Clon
     copy->transform_ = nullptr;
     for (auto& c : src.components_) {
         if (c->destroying_) continue;
-        const auto& cloner = c->GetType().GetCloner();
-        if (!cloner)
-            throw std::logic_error("Component " + c->GetType().FullName() + " on '" + src.Name() +
-                                   "' cannot be copied");
-        auto o = cloner(*c);
-        auto* comp = static_cast<Component*>(o.release());
+        const TypeInfo& type = c->GetType();
+        if (type.IsAbstract() || !type.HasFactory())
+            throw std::logic_error("Component " + type.FullName() + " on '" + src.Name() +
+                                   "' cannot be copied (it has no default constructor)");
+        auto* comp = static_cast<Component*>(type.Create().release());
         comp->owner_ = copy.get();
         map.Add(*c, *comp);
         if (c.get() == src.transform_) copy->transform_ = static_cast<Transform*>(comp);
         copy->components_.emplace_back(comp);
+        copies.push_back({comp, c.get()});
         Engine::Guard(comp, [comp] { comp->OnAttached(); });
     }
     for (auto& k : src.children_) {
-        auto kc = CloneTree(*k, map);
+        auto kc = CloneTree(*k, map, copies);
         kc->parent_ = copy.get();
         copy->children_.push_back(std::move(kc));
     }
@@ -444,15 +445,13 @@ SceneObject& SceneObject::Instantiate(const SceneObject& original, Transform* pa
 
 std::unique_ptr<SceneObject> SceneObject::CopyAsTemplate(const SceneObject& original) {
     CloneMap map;
-    auto copy = CloneTree(original, map);
-    copy->Walk([&](const SceneObject& o) {
-        auto remapReflected = Component::GetReferenceRemapper();
-        for (auto& c : o.components_) {
-            if (remapReflected) remapReflected(*c, map);
-            c->RemapReferences(map);
-        }
-        return true;
-    });
+    std::vector<ComponentCopy> copies;
+    auto copy = CloneTree(original, map, copies);
+    // Fields once every copy exists, so that references can point at copies (as content loading
+    // reads fields once every object of the document exists).
+    if (auto copyFields = Component::GetFieldCopier())
+        for (auto& [c, from] : copies) copyFields(*c, *from, map);
+    for (auto& [c, from] : copies) c->RemapReferences(map);
     return copy;
 }
 

@@ -180,7 +180,12 @@ private:
     void SetSceneRecursive(Scene* scene);
     std::unique_ptr<SceneObject> TakeFromParent();
     void AttachTo(SceneObject* parent, Scene* scene, std::unique_ptr<SceneObject> self);
-    static std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, CloneMap& map);
+    struct ComponentCopy {
+        Component* copy;
+        const Component* original;
+    };
+    static std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, CloneMap& map,
+                                                  std::vector<ComponentCopy>& copies);
     struct Pose {
         glm::vec3 position;
         glm::quat rotation;

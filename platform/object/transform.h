@@ -16,7 +16,6 @@ class Transform : public Component {
     PLATFORM_TYPE(Transform, Component, "Platform.Transform")
 public:
     Transform() = default;
-    Transform(const Transform& o) = default;
 
     glm::vec3 LocalPosition() const { return local_position_; }
     void SetLocalPosition(glm::vec3 p) {

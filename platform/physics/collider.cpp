@@ -43,8 +43,6 @@ float MaxAbs(glm::vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std
 }  // namespace
 
 Collider::Collider() = default;
-Collider::Collider(const Collider& o)
-    : Component(o), enabled_(o.enabled_), is_trigger_(o.is_trigger_), center_(o.center_) {}
 
 Collider::~Collider() {
     if (world_) world_->Remove(*this);

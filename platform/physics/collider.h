@@ -48,7 +48,6 @@ public:
 protected:
     // Out of line: the Bullet members are incomplete here.
     Collider();
-    Collider(const Collider& o);
 
     void OnOwnerActivated() override;
     void OnOwnerDeactivated() override;
@@ -93,7 +92,6 @@ class BoxCollider : public Collider {
     PLATFORM_TYPE(BoxCollider, Collider, "Platform.BoxCollider")
 public:
     BoxCollider() = default;
-    BoxCollider(const BoxCollider&) = default;
     // Full size along each local axis, before scale.
     glm::vec3 Size() const { return size_; }
     void SetSize(glm::vec3 s) {
@@ -113,7 +111,6 @@ class SphereCollider : public Collider {
     PLATFORM_TYPE(SphereCollider, Collider, "Platform.SphereCollider")
 public:
     SphereCollider() = default;
-    SphereCollider(const SphereCollider&) = default;
     // Scaled by the largest absolute component of the world scale.
     float Radius() const { return radius_; }
     void SetRadius(float r) {
@@ -133,7 +130,6 @@ class CapsuleCollider : public Collider {
     PLATFORM_TYPE(CapsuleCollider, Collider, "Platform.CapsuleCollider")
 public:
     CapsuleCollider() = default;
-    CapsuleCollider(const CapsuleCollider&) = default;
     float Radius() const { return radius_; }
     void SetRadius(float r) {
         radius_ = r;

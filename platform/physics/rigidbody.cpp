@@ -28,15 +28,6 @@ glm::vec3 Glm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
 }  // namespace
 
 Rigidbody::Rigidbody() = default;
-Rigidbody::Rigidbody(const Rigidbody& o)
-    : Component(o),
-      mass_(o.mass_),
-      kinematic_(o.kinematic_),
-      use_gravity_(o.use_gravity_),
-      drag_(o.drag_),
-      angular_drag_(o.angular_drag_),
-      velocity_(o.velocity_),
-      angular_velocity_(o.angular_velocity_) {}
 
 Rigidbody::~Rigidbody() {
     if (world_) world_->Remove(*this);

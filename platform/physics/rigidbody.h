@@ -28,7 +28,6 @@ class Rigidbody : public Component {
                             [](TypeInfo& t) { t.AddAttribute<DisallowMultipleComponent>(); })
 public:
     Rigidbody();
-    Rigidbody(const Rigidbody& o);
     ~Rigidbody() override;
 
     float Mass() const { return mass_; }

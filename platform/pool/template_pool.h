@@ -16,8 +16,6 @@ class TemplatePool : public Behaviour {
     PLATFORM_TYPE(TemplatePool, Behaviour, "Platform.TemplatePool")
 public:
     TemplatePool() = default;
-    TemplatePool(const TemplatePool& o)
-        : Behaviour(o), poolName(o.poolName), templates(o.templates) {}
     ~TemplatePool() override;
 
     // Authored.

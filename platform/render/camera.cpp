@@ -18,22 +18,6 @@ std::uint64_t NextOrder() {
 }  // namespace
 
 Camera::Camera() : order_(NextOrder()) {}
-Camera::Camera(const Camera& o)
-    : Behaviour(o),
-      depth_(o.depth_),
-      fov_(o.fov_),
-      aspect_(o.aspect_),
-      near_(o.near_),
-      far_(o.far_),
-      ortho_(o.ortho_),
-      ortho_size_(o.ortho_size_),
-      clear_(o.clear_),
-      background_(o.background_),
-      mask_(o.mask_),
-      occlusion_(o.occlusion_),
-      hdr_(o.hdr_),
-      target_(o.target_),
-      order_(NextOrder()) {}
 Camera::~Camera() { RenderRegistry::Leave(*this, link_); }
 
 void Camera::OnAttached() {

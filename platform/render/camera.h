@@ -21,7 +21,6 @@ class Camera : public Behaviour {
     PLATFORM_TYPE(Camera, Behaviour, "Platform.Camera")
 public:
     Camera();
-    Camera(const Camera& o);
     ~Camera() override;
 
     // The first enabled camera on an active object tagged "MainCamera"; null when none.

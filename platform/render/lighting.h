@@ -20,7 +20,6 @@ class Light : public Behaviour {
     PLATFORM_TYPE(Light, Behaviour, "Platform.Light")
 public:
     Light() = default;
-    Light(const Light&) = default;
     ~Light() override;
 
     // The brightest enabled directional light in the loaded scenes; null when none.

@@ -237,6 +237,11 @@ PLATFORM_FIELDS(platform::Camera, f) {
     f.Field("cullingMask", &C::mask_);
     f.Field("useOcclusionCulling", &C::occlusion_);
     f.Field("allowHDR", &C::hdr_);
+    // Render textures and a fixed aspect are set in code (no content holds them).
+    f.CopyAlso([](C& copy, const C& original) {
+        copy.aspect_ = original.aspect_;
+        copy.target_ = original.target_;
+    });
 }
 
 PLATFORM_FIELDS(platform::Light, f) {

@@ -24,15 +24,6 @@ class MaterialAsset : public Asset {
     PLATFORM_TYPE(MaterialAsset, Asset, "Platform.MaterialAsset")
 public:
     MaterialAsset() = default;
-    MaterialAsset(const MaterialAsset& o)
-        : Asset(o),
-          shader(o.shader),
-          renderQueue(o.renderQueue),
-          color(o.color),
-          texture(o.texture),
-          floats(o.floats),
-          colors(o.colors),
-          keywords(o.keywords) {}
 
     std::string shader = "Lit";
     int renderQueue = -1;
@@ -57,7 +48,6 @@ class EnvironmentSettings : public Behaviour {
     PLATFORM_TYPE(EnvironmentSettings, Behaviour, "Platform.EnvironmentSettings")
 public:
     EnvironmentSettings() = default;
-    EnvironmentSettings(const EnvironmentSettings&) = default;
 
     bool fog = false;
     glm::vec4 fogColor{0.5f, 0.5f, 0.5f, 1};

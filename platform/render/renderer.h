@@ -50,7 +50,6 @@ public:
 
 protected:
     Renderer() = default;
-    Renderer(const Renderer& o) : Component(o), enabled_(o.enabled_), shared_(o.shared_) {}
     void OnAttached() override;
     void OnComponentDestroying() override;
     bool enabled_ = true;
@@ -66,7 +65,6 @@ class MeshFilter : public Component {
     PLATFORM_TYPE(MeshFilter, Component, "Platform.MeshFilter")
 public:
     MeshFilter() = default;
-    MeshFilter(const MeshFilter&) = default;
     const std::shared_ptr<Mesh>& SharedMesh() const { return mesh_; }
     void SetSharedMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
 
@@ -78,7 +76,6 @@ class MeshRenderer : public Renderer {
     PLATFORM_TYPE(MeshRenderer, Renderer, "Platform.MeshRenderer")
 public:
     MeshRenderer() = default;
-    MeshRenderer(const MeshRenderer&) = default;
     Mesh* DrawMesh() override;
     Mesh::Gpu* DrawBuffers() override;
 };
@@ -88,8 +85,6 @@ class SkinnedMeshRenderer : public Renderer {
     PLATFORM_TYPE(SkinnedMeshRenderer, Renderer, "Platform.SkinnedMeshRenderer")
 public:
     SkinnedMeshRenderer() = default;
-    SkinnedMeshRenderer(const SkinnedMeshRenderer& o)
-        : Renderer(o), mesh_(o.mesh_), weights_(o.weights_) {}
     ~SkinnedMeshRenderer() override;
     const std::shared_ptr<Mesh>& SharedMesh() const { return mesh_; }
     void SetSharedMesh(std::shared_ptr<Mesh> m);
@@ -116,8 +111,6 @@ class ParticleSystemRenderer : public Renderer {
     PLATFORM_TYPE(ParticleSystemRenderer, Renderer, "Platform.ParticleSystemRenderer")
 public:
     ParticleSystemRenderer();
-    ParticleSystemRenderer(const ParticleSystemRenderer& o)
-        : Renderer(o), size(o.size), color(o.color) {}
 
     float size = 0.25f;
     glm::vec4 color{1, 1, 1, 1};

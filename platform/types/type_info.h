@@ -28,7 +28,6 @@ class TypeInfo {
 public:
     using Factory = std::function<std::unique_ptr<Object>()>;
     using Method = std::function<void(Object&)>;
-    using Cloner = std::function<std::unique_ptr<Object>(const Object&)>;
 
     TypeInfo(std::string fullName, const TypeInfo* base, std::type_index cppType, bool isAbstract);
 
@@ -47,10 +46,6 @@ public:
     std::unique_ptr<Object> Create() const;
     bool HasFactory() const { return static_cast<bool>(factory_); }
     void SetFactory(Factory f) { factory_ = std::move(f); }
-    // Copies an instance (fields only; the copy gets a fresh identity). Empty for classes that
-    // cannot be copied.
-    const Cloner& GetCloner() const { return cloner_; }
-    void SetCloner(Cloner c) { cloner_ = std::move(c); }
 
     // Attributes declared on this class itself, in registering order.
     template <class A, class... Args>
@@ -109,7 +104,7 @@ public:
         declared_callbacks_ = std::move(names);
     }
 
-    // Free-form per-type slots for subsystems (field reflection, cloning) keyed by purpose.
+    // Free-form per-type slots for subsystems (field reflection) keyed by purpose.
     template <class Slot>
     Slot* Extension() const {
         for (auto& [key, ptr] : extensions_)
@@ -132,7 +127,6 @@ private:
     std::type_index cpp_type_;
     bool abstract_;
     Factory factory_;
-    Cloner cloner_;
     std::vector<std::shared_ptr<const Attribute>> attributes_;
     std::vector<std::pair<std::string, Method>> methods_;
     std::vector<std::string> declared_callbacks_;
@@ -263,12 +257,6 @@ struct TypeAccess {
         if constexpr (!std::is_abstract_v<Self> && std::is_default_constructible_v<Self> &&
                       std::is_base_of_v<Object, Self>) {
             t->SetFactory([] { return std::unique_ptr<Object>(new Self()); });
-        }
-        if constexpr (!std::is_abstract_v<Self> && std::is_copy_constructible_v<Self> &&
-                      std::is_base_of_v<Object, Self>) {
-            t->SetCloner([](const Object& o) {
-                return std::unique_ptr<Object>(new Self(static_cast<const Self&>(o)));
-            });
         }
         t->SetDeclaredCallbacks(DeclaredCallbacks<Self>());
         t->SetCallbackOverrides(CallbackOverrides<Self>());

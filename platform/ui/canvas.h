@@ -41,7 +41,6 @@ class Canvas : public Behaviour {
                             [](TypeInfo& t) { t.AddAttribute<DisallowMultipleComponent>(); })
 public:
     Canvas() = default;
-    Canvas(const Canvas&) = default;
 
     // Only the screen-space overlay mode is drawn; the others are kept as data.
     RenderMode GetRenderMode() const { return render_mode_; }
@@ -96,7 +95,6 @@ public:
     };
 
     CanvasScaler() = default;
-    CanvasScaler(const CanvasScaler&) = default;
 
     ScaleMode UiScaleMode() const { return mode_; }
     void SetUiScaleMode(ScaleMode m) { mode_ = m; }
@@ -128,7 +126,6 @@ class CanvasGroup : public Behaviour {
     PLATFORM_TYPE(CanvasGroup, Behaviour, "Platform.UI.CanvasGroup")
 public:
     CanvasGroup() = default;
-    CanvasGroup(const CanvasGroup&) = default;
 
     float Alpha() const { return alpha_; }
     void SetAlpha(float a);
@@ -158,7 +155,6 @@ class GraphicRaycaster : public Behaviour {
                             [](TypeInfo& t) { t.AddAttribute<DisallowMultipleComponent>(); })
 public:
     GraphicRaycaster() = default;
-    GraphicRaycaster(const GraphicRaycaster&) = default;
 };
 
 // The nearest canvas on `obj` or above it, or null.

@@ -116,7 +116,6 @@ class EventTrigger : public Behaviour,
     PLATFORM_TYPE(EventTrigger, Behaviour, "Platform.UI.EventTrigger")
 public:
     EventTrigger() = default;
-    EventTrigger(const EventTrigger&) = default;
     void OnPointerDown(PointerEventData&) override {}
     void OnPointerUp(PointerEventData&) override {}
     void OnPointerClick(PointerEventData&) override {}

@@ -52,7 +52,6 @@ public:
 
 protected:
     Graphic() = default;
-    Graphic(const Graphic&) = default;
 
 private:
     glm::vec4 color_{1, 1, 1, 1};
@@ -65,7 +64,6 @@ class Image : public Graphic, public ILayoutElement {
     PLATFORM_TYPE(Image, Graphic, "Platform.UI.Image")
 public:
     Image() = default;
-    Image(const Image&) = default;
 
     const std::shared_ptr<const Sprite>& GetSprite() const { return sprite_; }
     void SetSprite(std::shared_ptr<const Sprite> s) { sprite_ = std::move(s); }
@@ -88,7 +86,6 @@ class Text : public Graphic {
     PLATFORM_TYPE(Text, Graphic, "Platform.UI.Text")
 public:
     Text() { SetColor({50.0f / 255, 50.0f / 255, 50.0f / 255, 1}); }
-    Text(const Text&) = default;
 
     const std::string& GetText() const { return text_; }
     void SetText(std::string t) { text_ = std::move(t); }
@@ -122,7 +119,6 @@ class TextSubMesh : public Graphic {
     PLATFORM_TYPE(TextSubMesh, Graphic, "Platform.UI.TextSubMesh")
 public:
     TextSubMesh() { SetRaycastTarget(false); }
-    TextSubMesh(const TextSubMesh&) = default;
     bool Populate(UiDrawItem&, float) const override { return false; }
 };
 

@@ -55,7 +55,6 @@ class LayoutElement : public UIBehaviour, public ILayoutElement {
     PLATFORM_TYPE(LayoutElement, UIBehaviour, "Platform.UI.LayoutElement")
 public:
     LayoutElement() = default;
-    LayoutElement(const LayoutElement&) = default;
 
     bool IgnoreLayout() const { return ignore_; }
     void SetIgnoreLayout(bool v);
@@ -120,12 +119,6 @@ public:
 
 protected:
     LayoutGroup() = default;
-    LayoutGroup(const LayoutGroup& o)
-        : UIBehaviour(o),
-          ILayoutElement(o),
-          ILayoutGroup(o),
-          padding_(o.padding_),
-          alignment_(o.alignment_) {}
 
     void SetLayoutInputForAxis(float min, float preferred, float flexible, int axis);
     float GetStartOffset(int axis, float requiredSpaceWithoutPadding);
@@ -168,7 +161,6 @@ public:
 
 protected:
     HorizontalOrVerticalLayoutGroup() = default;
-    HorizontalOrVerticalLayoutGroup(const HorizontalOrVerticalLayoutGroup&) = default;
     void CalcAlongAxis(int axis, bool isVertical);
     void SetChildrenAlongAxis(int axis, bool isVertical);
 
@@ -185,7 +177,6 @@ class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
                   "Platform.UI.HorizontalLayoutGroup")
 public:
     HorizontalLayoutGroup() = default;
-    HorizontalLayoutGroup(const HorizontalLayoutGroup&) = default;
     void CalculateLayoutInputHorizontal() override;
     void CalculateLayoutInputVertical() override;
     void SetLayoutHorizontal() override;
@@ -197,7 +188,6 @@ class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
                   "Platform.UI.VerticalLayoutGroup")
 public:
     VerticalLayoutGroup() = default;
-    VerticalLayoutGroup(const VerticalLayoutGroup&) = default;
     void CalculateLayoutInputHorizontal() override;
     void CalculateLayoutInputVertical() override;
     void SetLayoutHorizontal() override;
@@ -212,7 +202,6 @@ public:
     enum class Constraint { Flexible = 0, FixedColumnCount = 1, FixedRowCount = 2 };
 
     GridLayoutGroup() = default;
-    GridLayoutGroup(const GridLayoutGroup&) = default;
 
     glm::vec2 CellSize() const { return cell_size_; }
     void SetCellSize(glm::vec2 v) { Set(cell_size_, v); }
@@ -250,7 +239,6 @@ public:
     enum class FitMode { Unconstrained = 0, MinSize = 1, PreferredSize = 2 };
 
     ContentSizeFitter() = default;
-    ContentSizeFitter(const ContentSizeFitter&) = default;
 
     FitMode HorizontalFit() const { return fit_[0]; }
     FitMode VerticalFit() const { return fit_[1]; }

@@ -9,20 +9,6 @@ namespace platform {
 
 PLATFORM_REGISTER_TYPE(PagedScrollView)
 
-PagedScrollView::PagedScrollView(const PagedScrollView& o)
-    : IEventSystemHandler(o),
-      UIBehaviour(o),
-      IInitializePotentialDragHandler(o),
-      IBeginDragHandler(o),
-      IDragHandler(o),
-      IEndDragHandler(o),
-      content_(o.content_),
-      horizontal_(o.horizontal_),
-      turn_fraction_(o.turn_fraction_),
-      flick_speed_(o.flick_speed_),
-      snap_sharpness_(o.snap_sharpness_),
-      current_page_(o.current_page_) {}
-
 namespace {
 std::vector<RectTransform*> Pages(const RectTransform& content) {
     std::vector<RectTransform*> out;

@@ -20,7 +20,6 @@ class PagedScrollView : public UIBehaviour,
     PLATFORM_TYPE(PagedScrollView, UIBehaviour, "Platform.UI.PagedScrollView")
 public:
     PagedScrollView() = default;
-    PagedScrollView(const PagedScrollView& o);
 
     RectTransform* Content() const { return content_.get(); }
     void SetContent(RectTransform* r) { content_ = Ref<RectTransform>(r); }
@@ -57,8 +56,6 @@ public:
     void OnWake() override;
     void OnEnabled() override;
     void OnLateFrame() override;
-
-    void RemapReferences(const CloneMap& map) override { map.Remap(content_); }
 
 private:
     float PageWidth() const;

@@ -23,7 +23,6 @@ public:
     enum class Axis { Horizontal = 0, Vertical = 1 };
 
     RectTransform() = default;
-    RectTransform(const RectTransform&) = default;
 
     glm::vec2 AnchorMin() const { return anchor_min_; }
     glm::vec2 AnchorMax() const { return anchor_max_; }

@@ -27,18 +27,6 @@ void RefreshSelectables() {
 
 // --- selectable
 
-Selectable::Selectable(const Selectable& o)
-    : IEventSystemHandler(o),
-      UIBehaviour(o),
-      IPointerDownHandler(o),
-      IPointerUpHandler(o),
-      IPointerEnterHandler(o),
-      IPointerExitHandler(o),
-      interactable_(o.interactable_),
-      target_graphic_(o.target_graphic_),
-      colors_(o.colors_),
-      transition_(o.transition_) {}
-
 void Selectable::SetInteractable(bool v) {
     if (interactable_ == v) return;
     interactable_ = v;

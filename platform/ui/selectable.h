@@ -60,7 +60,6 @@ public:
     enum class Transition { None, ColorTint };
 
     Selectable() = default;
-    Selectable(const Selectable& o);
 
     bool Interactable() const { return interactable_; }
     void SetInteractable(bool v);
@@ -89,8 +88,6 @@ public:
     void OnEnabled() override;
     void OnDisabled() override;
 
-    void RemapReferences(const CloneMap& map) override { map.Remap(target_graphic_); }
-
     // Lays the state colour over the target graphic.
     void RefreshVisualState();
 
@@ -113,11 +110,6 @@ class Button : public Selectable, public IPointerClickHandler {
     PLATFORM_TYPE(Button, Selectable, "Platform.UI.Button")
 public:
     Button() = default;
-    Button(const Button& o)
-        : IEventSystemHandler(o),
-          Selectable(o),
-          IPointerClickHandler(o),
-          persistent_calls_(o.persistent_calls_) {}
 
     UiEvent<>& OnClick() { return on_click_; }
     // Authored listeners, called before the listeners added in code. A target that is gone or
@@ -140,8 +132,6 @@ class Toggle : public Selectable, public IPointerClickHandler {
     PLATFORM_TYPE(Toggle, Selectable, "Platform.UI.Toggle")
 public:
     Toggle() = default;
-    Toggle(const Toggle& o)
-        : Selectable(o), IPointerClickHandler(o), is_on_(o.is_on_), graphic_(o.graphic_) {}
 
     bool IsOn() const { return is_on_; }
     // Raises the change event only when the value changes.
@@ -157,10 +147,6 @@ public:
 
     void OnPointerClick(PointerEventData& data) override;
     void OnEnabled() override;
-    void RemapReferences(const CloneMap& map) override {
-        Selectable::RemapReferences(map);
-        map.Remap(graphic_);
-    }
 
 private:
     void Set(bool v, bool notify);
@@ -180,16 +166,6 @@ public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     Scrollbar() = default;
-    Scrollbar(const Scrollbar& o)
-        : Selectable(o),
-          IInitializePotentialDragHandler(o),
-          IBeginDragHandler(o),
-          IDragHandler(o),
-          handle_(o.handle_),
-          direction_(o.direction_),
-          value_(o.value_),
-          size_(o.size_),
-          steps_(o.steps_) {}
 
     float Value() const { return value_; }
     // Clamped to [0, 1] (and to the steps, when set); raises the change only when it changes.
@@ -210,10 +186,6 @@ public:
     void OnInitializePotentialDrag(PointerEventData& data) override;
     void OnBeginDrag(PointerEventData& data) override;
     void OnDrag(PointerEventData& data) override;
-    void RemapReferences(const CloneMap& map) override {
-        Selectable::RemapReferences(map);
-        map.Remap(handle_);
-    }
 
 private:
     void Set(float v, bool notify);

@@ -13,7 +13,6 @@ public:
 
 protected:
     UIBehaviour() = default;
-    UIBehaviour(const UIBehaviour&) = default;
 };
 
 }  // namespace platform

@@ -162,6 +162,15 @@ PLATFORM_FIELDS(RectTransform, f) {
     f.Property<glm::vec2>(
         "anchoredPosition", [](const RectTransform& r) { return r.AnchoredPosition(); },
         [](RectTransform& r, glm::vec2 v) { r.SetAnchoredPosition(v); });
+    // The anchored position is relative to the parent's rect, which the root of a copy lacks
+    // until it is attached; the stored values make the copy exact.
+    f.CopyAlso([](RectTransform& copy, const RectTransform& original) {
+        copy.anchor_min_ = original.anchor_min_;
+        copy.anchor_max_ = original.anchor_max_;
+        copy.pivot_ = original.pivot_;
+        copy.size_delta_ = original.size_delta_;
+        copy.SetLocalPosition(original.LocalPosition());
+    });
 }
 
 PLATFORM_FIELDS(Canvas, f) {
@@ -193,6 +202,8 @@ PLATFORM_FIELDS(Graphic, f) {
         "color", [](const Graphic& g) { return Color::FromVec4(g.Color()); },
         [](Graphic& g, Color c) { g.SetColor(c.ToVec4()); });
     f.Field("raycastTarget", &Graphic::raycast_target_);
+    // A material override is set in code (no content holds one).
+    f.CopyAlso([](Graphic& copy, const Graphic& original) { copy.material_ = original.material_; });
 }
 
 PLATFORM_FIELDS(Image, f) { f.Field("sprite", &Image::sprite_); }

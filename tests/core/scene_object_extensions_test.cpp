@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/vantor_log.h"
+#include "platform/content/fields.h"
 #include "platform/loop/time.h"
 #include "platform/render/renderer.h"
 #include "platform/testing/harness.h"
@@ -17,6 +18,8 @@ public:
     int id = 0;
 };
 }  // namespace
+
+PLATFORM_FIELDS(Marker, f) { f.Field("id", &Marker::id); }
 
 TEST(SceneObjectExtensionsTest, InstantiateInParentResetsThePose) {
     Harness h;

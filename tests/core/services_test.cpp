@@ -23,7 +23,6 @@ class Foldouts : public AssetSingleton<Foldouts> {
     PLATFORM_TYPE(Foldouts, AssetSingleton<Foldouts>, "Tests.Core.Foldouts")
 public:
     Foldouts() = default;
-    Foldouts(const Foldouts&) = default;
     std::vector<std::string> unfolded;
     int created = 0;
 

@@ -14,7 +14,6 @@ struct Counter : Behaviour, IPoolable {
     PLATFORM_TYPE(Counter, Behaviour, "Tests.Gui.Counter")
 public:
     Counter() = default;
-    Counter(const Counter& o) : Behaviour(o) {}
     int spawns = 0, unspawns = 0;
     void OnSpawn() override { ++spawns; }
     void OnUnspawn() override { ++unspawns; }

@@ -23,7 +23,6 @@ class Linked : public Behaviour {
     PLATFORM_TYPE(Linked, Behaviour, "Tests.Loading.Linked")
 public:
     Linked() = default;
-    Linked(const Linked&) = default;
     std::string label;
     Ref<SceneObject> partner;
     std::vector<Ref<Linked>> peers;

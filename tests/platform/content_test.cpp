@@ -31,7 +31,6 @@ class Kitchen : public Behaviour {
     PLATFORM_TYPE(Kitchen, Behaviour, "Tests.Content.Kitchen")
 public:
     Kitchen() = default;
-    Kitchen(const Kitchen&) = default;
     bool b = false;
     int i = 0;
     std::int64_t big = 0;
@@ -64,7 +63,6 @@ class Config : public Asset {
     PLATFORM_TYPE(Config, Asset, "Tests.Content.Config")
 public:
     Config() = default;
-    Config(const Config&) = default;
     int count = 5;
     std::vector<int> rewards;
     Ref<Kitchen> player;
@@ -394,7 +392,6 @@ class Panel : public Transform {
     PLATFORM_TYPE(Panel, Transform, "Tests.Content.Panel")
 public:
     Panel() = default;
-    Panel(const Panel&) = default;
     glm::vec2 size{0};
     Ref<Kitchen> owner;
 };

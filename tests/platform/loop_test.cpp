@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/content/fields.h"
 #include "platform/loop/engine.h"
 #include "platform/testing/harness.h"
 
@@ -61,6 +62,8 @@ struct World {
 using V = std::vector<std::string>;
 struct LoopTest : ::testing::Test, World {};
 }  // namespace
+
+PLATFORM_FIELDS(Probe, f) { f.Field("tag", &Probe::tag); }
 
 TEST_F(LoopTest, PhaseOrderWithinFrames) {
     auto& o = h.Make("a");

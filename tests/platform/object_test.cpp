@@ -2,6 +2,7 @@
 
 #include <glm/gtc/epsilon.hpp>
 
+#include "platform/content/fields.h"
 #include "platform/loop/engine.h"
 #include "platform/testing/harness.h"
 
@@ -16,7 +17,6 @@ class Derived : public Base {
     PLATFORM_TYPE(Derived, Base, "Tests.Objects.Derived")
 public:
     Ref<SceneObject> target;
-    void RemapReferences(const CloneMap& m) override { m.Remap(target); }
 };
 class Single : public Behaviour {
     PLATFORM_TYPE_DESCRIBED(Single, Behaviour, "Tests.Objects.Single",
@@ -47,6 +47,8 @@ bool Near(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
     return glm::all(glm::epsilonEqual(a, b, eps));
 }
 }  // namespace
+
+PLATFORM_FIELDS(Derived, f) { f.Field("target", &Derived::target); }
 
 TEST(Objects, ComponentQueries) {
     Harness h;

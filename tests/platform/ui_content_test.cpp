@@ -18,7 +18,6 @@ class Clicked : public Behaviour {
     })
 public:
     Clicked() = default;
-    Clicked(const Clicked&) = default;
     int clicks = 0;
 };
 PLATFORM_REGISTER_TYPE(Clicked)

@@ -15,10 +15,6 @@ class MCamera : public Nimbrel::Common::ManagersCore::Manager<MCamera> {
                   "Vantor.Quillet.AppManagers.MCamera")
 public:
     MCamera() = default;
-    MCamera(const MCamera& o)
-        : Manager<MCamera>(o),
-          _mainCamera(o._mainCamera),
-          _applyReferenceOrthographicSize(o._applyReferenceOrthographicSize) {}
 
     platform::Camera* MainCamera() const { return _mainCamera.get(); }
     // The camera's transform, taken from MainCamera when it is empty or gone.

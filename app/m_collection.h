@@ -34,7 +34,6 @@ public:
 
     MCollection() = default;
     // A copy (an instantiated template) starts with fresh members, as a new object would.
-    MCollection(const MCollection& o) : Manager<MCollection>(o) {}
 
     // Buys a random locked skin of the page (its index).
     platform::ReactiveCommand<int> BuyRandomSkinItem;

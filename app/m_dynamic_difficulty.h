@@ -14,8 +14,6 @@ class MDynamicDifficulty : public Nimbrel::Common::ManagersCore::Manager<MDynami
                   "Vantor.Quillet.AppManagers.MDynamicDifficulty")
 public:
     MDynamicDifficulty() = default;
-    MDynamicDifficulty(const MDynamicDifficulty& o)
-        : Manager<MDynamicDifficulty>(o), _difConfig(o._difConfig) {}
 
     void ApplyDifficulty() {}
 

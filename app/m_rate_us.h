@@ -21,7 +21,6 @@ public:
     static constexpr std::string_view RateUsScreenClass = "Vantor.Quillet.Gui.RateUsScreen";
 
     MRateUs() = default;
-    MRateUs(const MRateUs& o) : Manager<MRateUs>(o) {}
 
     // Shows the rate dialog.
     platform::ReactiveCommand<> RateUs;

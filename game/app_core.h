@@ -20,7 +20,6 @@ class AppCore : public Brindle::Utilities::MBWithLog {
                   "Vantor.Quillet._Scripts._AppCore.AppCore")
 public:
     AppCore() = default;
-    AppCore(const AppCore& o) : MBWithLog(o) {}
 
     // False from process start; true once, at the end of start-up's waits; never reset.
     static platform::ReactiveProperty<bool>& AppInitialized();

@@ -13,7 +13,6 @@ class AppLoader : public platform::Behaviour {
     PLATFORM_TYPE(AppLoader, platform::Behaviour, "Vantor.Quillet._Scripts._AppCore.AppLoader")
 public:
     AppLoader() = default;
-    AppLoader(const AppLoader& o) : Behaviour(o), _loadingText(o._loadingText) {}
 
     void OnWake() override;
     void OnEnabled() override;

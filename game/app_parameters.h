@@ -10,7 +10,6 @@ class AppParameters : public Brindle::Utilities::MBWithLog {
                   "Vantor.Quillet.AppCore.AppParameters")
 public:
     AppParameters() = default;
-    AppParameters(const AppParameters&) = default;
 
     // False until an AppParameters wakes, then its authored value.
     static bool LoadLevelInMenu;

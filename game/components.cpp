@@ -28,6 +28,8 @@ PLATFORM_FIELDS(CSphere, f) {
 PLATFORM_FIELDS(CEnemy, f) {
     f.Field("agent", &CEnemy::agent);
     f.Field("animator", &CEnemy::animator);
+    // Not authored but set at run time; a copy of a live enemy keeps its health.
+    f.CopyAlso([](CEnemy& copy, const CEnemy& original) { copy.Health = original.Health; });
 }
 PLATFORM_FIELDS(CPlayer, f) {
     f.Field("agent", &CPlayer::agent);

@@ -46,7 +46,6 @@ class EnemySpawnPoint : public platform::Behaviour {
                   "Vantor.Quillet._Scripts._Utils.EnemySpawnPoint")
 public:
     EnemySpawnPoint() = default;
-    EnemySpawnPoint(const EnemySpawnPoint&) = default;
 
     int health = 1;
     EnemyType enemyType = EnemyType::Human;
@@ -59,7 +58,6 @@ class EditorPoint : public platform::Behaviour {
     PLATFORM_TYPE(EditorPoint, platform::Behaviour, "Vantor.Quillet._Scripts._Utils.EditorPoint")
 public:
     EditorPoint() = default;
-    EditorPoint(const EditorPoint&) = default;
 
 private:
     platform::Color color = platform::Color::White();
@@ -74,7 +72,6 @@ class CSphere : public Zonder::Core::EntityComponent<CSphere> {
                   "Vantor.Quillet._Scripts._Components.CSphere")
 public:
     CSphere() = default;
-    CSphere(const CSphere& o) : EntityComponent(o), sphereIsActive(o.sphereIsActive), fx(o.fx) {}
 
     bool sphereIsActive = true;
     std::vector<platform::Ref<platform::ParticleSystem>> Particles;
@@ -97,8 +94,6 @@ class CEnemy : public Zonder::Core::EntityComponent<CEnemy> {
                   "Vantor.Quillet._Scripts._Components.CEnemy")
 public:
     CEnemy() = default;
-    CEnemy(const CEnemy& o)
-        : EntityComponent(o), agent(o.agent), animator(o.animator), Health(o.Health) {}
 
     platform::Ref<platform::NavMeshAgent> agent;
     platform::Ref<platform::Animator> animator;
@@ -118,12 +113,6 @@ class CPlayer : public Zonder::Core::EntityComponent<CPlayer> {
                   "Vantor.Quillet._Scripts._Components.CPlayer")
 public:
     CPlayer() = default;
-    CPlayer(const CPlayer& o)
-        : EntityComponent(o),
-          agent(o.agent),
-          loseCollider(o.loseCollider),
-          hand(o.hand),
-          handAnimator(o.handAnimator) {}
 
     platform::Ref<platform::NavMeshAgent> agent;
     platform::Ref<platform::Collider> loseCollider;
@@ -142,11 +131,6 @@ class CPlatform : public Zonder::Core::EntityComponent<CPlatform> {
                   "Vantor.Quillet._Scripts._Components.CPlatform")
 public:
     CPlatform() = default;
-    CPlatform(const CPlatform& o)
-        : EntityComponent(o),
-          order(o.order),
-          enemySpawnPoints(o.enemySpawnPoints),
-          playerPositions(o.playerPositions) {}
 
     int order = 0;
     std::vector<platform::Ref<Utils::EnemySpawnPoint>> enemySpawnPoints;
@@ -161,7 +145,6 @@ class CFXEndGame : public Zonder::Core::EntityComponent<CFXEndGame> {
                   "Vantor.Quillet._Scripts._Components.CFXEndGame")
 public:
     CFXEndGame() = default;
-    CFXEndGame(const CFXEndGame& o) : EntityComponent(o), particles(o.particles) {}
 
     std::vector<platform::Ref<platform::ParticleSystem>> particles;
 };

@@ -11,7 +11,6 @@ class LevelData : public Brindle::Utilities::MBWithLog {
                   "Vantor.Quillet._Scripts._DataContainers.LevelData")
 public:
     LevelData() = default;
-    LevelData(const LevelData&) = default;
 
     // Whether the player's hand is shown in this level.
     bool ShowHand = false;

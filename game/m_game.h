@@ -36,7 +36,6 @@ class MGame : public Nimbrel::Common::ManagersCore::Manager<MGame>,
 public:
     MGame() = default;
     // A copy (an instantiated template) starts with fresh members, as a new object would.
-    MGame(const MGame& o) : Manager<MGame>(o) {}
 
     platform::ReactiveCommand<> OnRoundStarted;
     platform::ReactiveCommand<bool> OnRoundFinished;

@@ -24,7 +24,6 @@ class MWorld : public Nimbrel::Common::ManagersCore::Manager<MWorld>,
 public:
     MWorld() = default;
     // A copy (an instantiated template) starts with fresh members, as a new object would.
-    MWorld(const MWorld& o) : Manager<MWorld>(o) {}
 
     // The instantiated level's root; empty until the first load. It keeps its handle when that
     // level is destroyed, so readers test it for liveness.

@@ -16,28 +16,6 @@ float Sign(float x) { return x >= 0 ? 1.0f : -1.0f; }
 float Wrap(float x) { return x - std::floor(x); }
 }  // namespace
 
-CustomHorizontalScroller::CustomHorizontalScroller(const CustomHorizontalScroller& o)
-    : IEventSystemHandler(o),
-      Behaviour(o),
-      IDragHandler(o),
-      IEndDragHandler(o),
-      IPointerDownHandler(o),
-      IPointerUpHandler(o),
-      NormalizedValue(o.NormalizedValue),
-      _clickThreshold(o._clickThreshold),
-      _clickTime(o._clickTime),
-      _smallScrollTime(o._smallScrollTime),
-      _sideClickVelocity(o._sideClickVelocity),
-      _sensitivity(o._sensitivity),
-      _inertia(o._inertia),
-      _highVelocityThreshold(o._highVelocityThreshold),
-      _nextCardVelocityThreshold(o._nextCardVelocityThreshold),
-      _dragForce(o._dragForce),
-      _magnetPower(o._magnetPower),
-      _decelerationRate(o._decelerationRate),
-      _minDistanceToDrag(o._minDistanceToDrag),
-      _minVelocityToDrag(o._minVelocityToDrag) {}
-
 bool CustomHorizontalScroller::HighVelocity() const {
     return std::abs(_velocity) >= _highVelocityThreshold && !_dragging;
 }

@@ -24,7 +24,6 @@ public:
     static constexpr float kFallbackDpi = 160.0f;
 
     CustomHorizontalScroller() = default;
-    CustomHorizontalScroller(const CustomHorizontalScroller& o);
 
     float NormalizedValue = 0;
     platform::Multicast<void(glm::vec3)> Click;

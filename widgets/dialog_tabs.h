@@ -16,12 +16,6 @@ class DialogTab : public platform::Behaviour {
     PLATFORM_TYPE(DialogTab, platform::Behaviour, "Vantor.Gui.Controllers.Elements.DialogTab")
 public:
     DialogTab() = default;
-    DialogTab(const DialogTab& o)
-        : Behaviour(o),
-          _id(o._id),
-          _button(o._button),
-          _selectedView(o._selectedView),
-          _deselectedView(o._deselectedView) {}
 
     platform::Button* Button() const { return _button.get(); }
     const std::string& Id() const { return _id; }
@@ -72,7 +66,6 @@ class DialogTabsManager : public platform::Behaviour {
     PLATFORM_TYPE(DialogTabsManager, platform::Behaviour, "Vantor.Gui.DialogTabsManager")
 public:
     DialogTabsManager() = default;
-    DialogTabsManager(const DialogTabsManager& o) : Behaviour(o), _tabCallbacks(o._tabCallbacks) {}
 
     // Selects the tab of entry `tabIndx` (its callback runs even when it was selected before).
     // Throws std::out_of_range for an index outside the list.

@@ -50,7 +50,6 @@ class GuiEffectState : public platform::Behaviour {
     PLATFORM_TYPE(GuiEffectState, platform::Behaviour, "Vantor.Utils.GuiEffect.GuiEffectState")
 public:
     GuiEffectState() = default;
-    GuiEffectState(const GuiEffectState& o) : Behaviour(o) {}
 
     void Init(platform::Graphic& graphic);
     void GrayEffect(EffectOwner effectOwner, glm::vec4 grayColor);
@@ -85,7 +84,6 @@ class SkipDesaturate : public platform::Behaviour {
     PLATFORM_TYPE(SkipDesaturate, platform::Behaviour, "Vantor.Utils.Desaturate.SkipDesaturate")
 public:
     SkipDesaturate() = default;
-    SkipDesaturate(const SkipDesaturate& o) : Behaviour(o) {}
 };
 
 // The scene's effect settings and the static entry points of the effects.
@@ -93,8 +91,6 @@ class GuiEffect : public platform::Behaviour {
     PLATFORM_TYPE(GuiEffect, platform::Behaviour, "Vantor.Utils.GuiEffect.GuiEffect")
 public:
     GuiEffect() = default;
-    GuiEffect(const GuiEffect& o)
-        : Behaviour(o), desaturateMaterial(o.desaturateMaterial), grayColor(o.grayColor) {}
 
     std::shared_ptr<platform::Material> desaturateMaterial;
     glm::vec4 grayColor{0.5f, 0.5f, 0.5f, 1};
@@ -132,7 +128,6 @@ class SaturatedSprite : public platform::Behaviour {
     PLATFORM_TYPE(SaturatedSprite, platform::Behaviour, "SaturatedSprite")
 public:
     SaturatedSprite() = default;
-    SaturatedSprite(const SaturatedSprite& o) : Behaviour(o), saturatedImage(o.saturatedImage) {}
 
     platform::Ref<platform::Image> saturatedImage;
 

@@ -15,12 +15,6 @@ class UIWindowPopupFx : public platform::Behaviour {
     PLATFORM_TYPE(UIWindowPopupFx, platform::Behaviour, "Nimbrel.Common.Modules.UI.UIWindowPopupFx")
 public:
     UIWindowPopupFx() = default;
-    UIWindowPopupFx(const UIWindowPopupFx& o)
-        : Behaviour(o),
-          animationTime(o.animationTime),
-          delayBetweenElements(o.delayBetweenElements),
-          startScale(o.startScale),
-          elements(o.elements) {}
 
     float animationTime = 0.5f;
     float delayBetweenElements = 0.2f;
@@ -41,11 +35,6 @@ class LabelPopupFx : public platform::Behaviour {
     PLATFORM_TYPE(LabelPopupFx, platform::Behaviour, "Nimbrel.Common.Modules.UI.LabelPopupFx")
 public:
     LabelPopupFx() = default;
-    LabelPopupFx(const LabelPopupFx& o)
-        : Behaviour(o),
-          animationTime(o.animationTime),
-          showDuration(o.showDuration),
-          startScale(o.startScale) {}
 
     float animationTime = 0.5f;
     float showDuration = 1.0f;

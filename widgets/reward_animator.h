@@ -20,7 +20,6 @@ class RewardFX : public platform::Behaviour {
     PLATFORM_TYPE(RewardFX, platform::Behaviour, "Nimbrel.Common.UI.RewardFX")
 public:
     RewardFX() = default;
-    RewardFX(const RewardFX& o) : Behaviour(o) {}
 
     bool isActive = false;
     platform::Ref<platform::CanvasGroup> canvasGroup;
@@ -34,25 +33,6 @@ class RewardAnimator : public platform::Behaviour {
     PLATFORM_TYPE(RewardAnimator, platform::Behaviour, "Nimbrel.Common.UI.RewardAnimator")
 public:
     RewardAnimator() = default;
-    RewardAnimator(const RewardAnimator& o)
-        : Behaviour(o),
-          ignoreTimeScale(o.ignoreTimeScale),
-          rewardNumber(o.rewardNumber),
-          rewardPrefab(o.rewardPrefab),
-          rewardParent(o.rewardParent),
-          target(o.target),
-          spawnRadius(o.spawnRadius),
-          spawnTime(o.spawnTime),
-          startScale(o.startScale),
-          scaleStep(o.scaleStep),
-          scaleTime(o.scaleTime),
-          floatDistance(o.floatDistance),
-          floatTime(o.floatTime),
-          moveToTargetTime(o.moveToTargetTime),
-          fadeOutTime(o.fadeOutTime),
-          finalScale(o.finalScale),
-          targetOffset(o.targetOffset),
-          scaleEasing(o.scaleEasing) {}
 
     bool ignoreTimeScale = false;
     int rewardNumber = 0;

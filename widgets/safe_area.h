@@ -11,7 +11,6 @@ class SafeArea : public platform::Behaviour {
     PLATFORM_TYPE(SafeArea, platform::Behaviour, "Nimbrel.Common.Modules.UI.SafeArea")
 public:
     SafeArea() = default;
-    SafeArea(const SafeArea& o) : Behaviour(o) {}
 
     platform::Ref<platform::RectTransform> panel;
     platform::UiRectF safeAreaRect;
@@ -34,11 +33,6 @@ class SafeAreaFitter : public platform::Behaviour {
     PLATFORM_TYPE(SafeAreaFitter, platform::Behaviour, "SafeAreaFitter")
 public:
     SafeAreaFitter() = default;
-    SafeAreaFitter(const SafeAreaFitter& o)
-        : Behaviour(o),
-          platforms(o.platforms),
-          fitHorizontaly(o.fitHorizontaly),
-          fitVerticaly(o.fitVerticaly) {}
 
     platform::Ref<platform::RectTransform> rectTransform;
     platform::UiRectF lastSafeArea;

@@ -19,7 +19,6 @@ class Numbers : public Asset {
     PLATFORM_TYPE(Numbers, Asset, "Tests.Bad.Numbers")
 public:
     Numbers() = default;
-    Numbers(const Numbers&) = default;
     float f = 0;
     double d = 0;
     glm::vec3 v{0};

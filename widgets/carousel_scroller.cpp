@@ -22,24 +22,6 @@ namespace {
 float Sign(float x) { return x >= 0 ? 1.0f : -1.0f; }
 }  // namespace
 
-CarouselScroller::CarouselScroller(const CarouselScroller& o)
-    : IEventSystemHandler(o),
-      UIBehaviour(o),
-      IInitializePotentialDragHandler(o),
-      IBeginDragHandler(o),
-      IDragHandler(o),
-      IEndDragHandler(o),
-      IScrollHandler(o),
-      ICanvasElement(o),
-      _content(o._content),
-      _movement(o._movement),
-      _elasticity(o._elasticity),
-      _inertia(o._inertia),
-      _scrollSensitivity(o._scrollSensitivity),
-      _maintainTransform(o._maintainTransform),
-      _looped(o._looped),
-      _viewRect(o._viewRect) {}
-
 platform::RectTransform* CarouselScroller::ViewRect() {
     if (!_viewRect.alive())
         _viewRect = platform::Ref<platform::RectTransform>(

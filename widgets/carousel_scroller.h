@@ -116,7 +116,6 @@ public:
 
 protected:
     CarouselScroller() = default;
-    CarouselScroller(const CarouselScroller& o);
 
     virtual void ScrollContentToRect(platform::RectTransform& rect) = 0;
     virtual glm::vec2 GetScrollDelta(const platform::PointerEventData& data) {
@@ -174,11 +173,6 @@ class CarouselHorizontalScroller : public CarouselScroller {
                   "Vantor.Gui.Carousel.CarouselHorizontalScroller")
 public:
     CarouselHorizontalScroller() = default;
-    CarouselHorizontalScroller(const CarouselHorizontalScroller& o)
-        : IEventSystemHandler(o),
-          CarouselScroller(o),
-          _horizontalScrollbar(o._horizontalScrollbar),
-          _alignToCenter(o._alignToCenter) {}
 
     platform::Scrollbar* HorizontalScrollbar() const { return _horizontalScrollbar.get(); }
     void HorizontalScrollbar(platform::Scrollbar* bar);
@@ -212,8 +206,6 @@ class CarouselVerticalScroller : public CarouselScroller {
                   "Vantor.Gui.Carousel.CarouselVerticalScroller")
 public:
     CarouselVerticalScroller() = default;
-    CarouselVerticalScroller(const CarouselVerticalScroller& o)
-        : IEventSystemHandler(o), CarouselScroller(o), _verticalScrollbar(o._verticalScrollbar) {}
 
     platform::Scrollbar* VerticalScrollbar() const { return _verticalScrollbar.get(); }
     void VerticalScrollbar(platform::Scrollbar* bar);
@@ -245,8 +237,6 @@ class CarouselChatScroller : public CarouselVerticalScroller {
                   "Vantor.Gui.Carousel.CarouselChatScroller")
 public:
     CarouselChatScroller() = default;
-    CarouselChatScroller(const CarouselChatScroller& o)
-        : IEventSystemHandler(o), CarouselVerticalScroller(o) {}
     void OnWake() override;
 };
 

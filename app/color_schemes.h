@@ -73,7 +73,6 @@ class ColorSchemeConfig : public platform::Asset {
     PLATFORM_TYPE(ColorSchemeConfig, platform::Asset, "Vantor.Quillet.Configs.ColorSchemeConfig")
 public:
     ColorSchemeConfig() = default;
-    ColorSchemeConfig(const ColorSchemeConfig&) = default;
 
     bool UseDefaultLight() const { return _useDefaultLight; }
     const Configs::LightSettings& LightSettings() const { return _lightSettings; }
@@ -122,7 +121,6 @@ class ColorSchemesConfig : public platform::Asset {
     PLATFORM_TYPE(ColorSchemesConfig, platform::Asset, "Vantor.Quillet.Configs.ColorSchemesConfig")
 public:
     ColorSchemesConfig() = default;
-    ColorSchemesConfig(const ColorSchemesConfig&) = default;
 
     ColorSchemeChangeLogic changeLogic = ColorSchemeChangeLogic::RandomEveryLevel;
     int interval = 1;
@@ -146,7 +144,6 @@ class CColorScheme : public Nimbrel::Common::InfoSystems::BaseInfo<CColorScheme>
                   "Vantor.Quillet.Components.CColorScheme")
 public:
     CColorScheme() = default;
-    CColorScheme(const CColorScheme& o) : BaseInfo<CColorScheme>(o), _id(o._id) {}
     const std::string& ID() const { return _id; }
 
 private:
@@ -158,7 +155,6 @@ class CImageColorScheme : public CColorScheme {
     PLATFORM_TYPE(CImageColorScheme, CColorScheme, "Vantor.Quillet.Components.CImageColorScheme")
 public:
     CImageColorScheme() = default;
-    CImageColorScheme(const CImageColorScheme&) = default;
     platform::Image* TargetImage() const { return _targetImage.get(); }
 
 private:
@@ -170,7 +166,6 @@ class CTextColorScheme : public CColorScheme {
     PLATFORM_TYPE(CTextColorScheme, CColorScheme, "Vantor.Quillet.Components.CTextColorScheme")
 public:
     CTextColorScheme() = default;
-    CTextColorScheme(const CTextColorScheme&) = default;
     platform::Text* TargetText() const { return _targetText.get(); }
 
 private:
@@ -183,7 +178,6 @@ class CRendererColorScheme : public CColorScheme {
                   "Vantor.Quillet.Components.CRendererColorScheme")
 public:
     CRendererColorScheme() = default;
-    CRendererColorScheme(const CRendererColorScheme&) = default;
     platform::Renderer* TargetRenderer() const { return _targetRenderer.get(); }
 
 private:
@@ -202,10 +196,6 @@ class MColorSchemes : public Nimbrel::Common::ManagersCore::Manager<MColorScheme
                   "Vantor.Quillet.AppManagers.MColorSchemes")
 public:
     MColorSchemes() = default;
-    MColorSchemes(const MColorSchemes& o)
-        : Manager<MColorSchemes>(o),
-          _schemesConfig(o._schemesConfig),
-          _directionalLight(o._directionalLight) {}
 
     // None until a level load chooses a scheme.
     platform::ReactiveProperty<platform::Ref<Configs::ColorSchemeConfig>> CurrentScheme{
@@ -259,7 +249,6 @@ class BSColorScheme : public Nimbrel::Common::InfoSystems::BaseSystem<Components
     PLATFORM_TYPE(BSColorScheme, Base, "Vantor.Quillet.Systems.BSColorScheme")
 public:
     BSColorScheme() = default;
-    BSColorScheme(const BSColorScheme& o) : Base(o) {}
 
 protected:
     platform::Task<> OnSystemEnable() override;

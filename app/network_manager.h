@@ -26,14 +26,6 @@ public:
     enum class ConnectionAttemptState { None = 0, Wait = 1, Success = 2, Error = 3 };
 
     NetworkManager() = default;
-    NetworkManager(const NetworkManager& o)
-        : Behaviour(o),
-          _timeout(o._timeout),
-          _autoCheckDelay(o._autoCheckDelay),
-          _stateAlwaysConnected(o._stateAlwaysConnected),
-          _wwwForChinese(o._wwwForChinese),
-          _defaultPage(o._defaultPage),
-          _alternativePage(o._alternativePage) {}
 
     void OnEnabled() override;
     void OnDisabled() override;

@@ -19,7 +19,6 @@ class OfflineBonusConfig : public platform::Asset {
                   "Nimbrel.Common.Modules.OfflineBonus.OfflineBonusConfig")
 public:
     OfflineBonusConfig() = default;
-    OfflineBonusConfig(const OfflineBonusConfig&) = default;
 
     float maxWaitDays = 3.0f;
     bool limitMaxBonusAmount = false;
@@ -52,7 +51,6 @@ public:
     static constexpr int SecondsInHour = 3600;
 
     OfflineBonusX() = default;
-    OfflineBonusX(const OfflineBonusX& o) : Behaviour(o), _config(o._config) {}
 
     // Seconds away: 0 for no last play time, else now - lastPlay within [0, the cap].
     static double PassedSeconds(double lastPlayTime, double now, double maxWaitDays);
@@ -76,7 +74,6 @@ class OfflineBonusExample : public platform::Behaviour {
                   "Nimbrel.Common.Modules.OfflineBonus.OfflineBonusExample")
 public:
     OfflineBonusExample() = default;
-    OfflineBonusExample(const OfflineBonusExample& o) : Behaviour(o) {}
 
     void OnEnabled() override;
     void OnDisabled() override;

@@ -55,7 +55,6 @@ class AdNetworkManager : public platform::Behaviour {
                   "Nimbrel.Common.Modules.Ads.AdNetworkManager")
 public:
     AdNetworkManager() = default;
-    AdNetworkManager(const AdNetworkManager&) = default;
 
     int _bannerSizeX = 320;
     int _bannerSizeY = 50;
@@ -105,7 +104,6 @@ class AttributionManualController : public platform::Behaviour {
                   "Nimbrel.Common.Modules.Networking.CustomControllers.AttributionManualController")
 public:
     AttributionManualController() = default;
-    AttributionManualController(const AttributionManualController&) = default;
 
     bool _disableLogic = false;
 
@@ -126,18 +124,6 @@ class MobileNotification : public platform::Behaviour {
                   "Nimbrel.Common.Modules.Notifications.MobileNotification")
 public:
     MobileNotification() = default;
-    MobileNotification(const MobileNotification& o)
-        : Behaviour(o),
-          hours(o.hours),
-          isCyclic(o.isCyclic),
-          minutesDev(o.minutesDev),
-          ANDROID_PREFS_KEY(o.ANDROID_PREFS_KEY),
-          TITLE_TEXT(o.TITLE_TEXT),
-          BODY_TEXT(o.BODY_TEXT),
-          IosIdentifier(o.IosIdentifier),
-          AndroidIdentifier(o.AndroidIdentifier),
-          AndroidNotificationChannelName(o.AndroidNotificationChannelName),
-          AndroidNotificationChannelDescription(o.AndroidNotificationChannelDescription) {}
 
     int hours = 0;
     bool isCyclic = false;
@@ -186,7 +172,6 @@ class IAPProduct : public platform::Asset {
     PLATFORM_TYPE(IAPProduct, platform::Asset, "Nimbrel.Common.Modules.InAppPurchases.IAPProduct")
 public:
     IAPProduct() = default;
-    IAPProduct(const IAPProduct&) = default;
 
     std::string productId;
     int currencyQuantity = 0;
@@ -233,10 +218,6 @@ class Wallet : public platform::Behaviour {
     PLATFORM_TYPE(Wallet, platform::Behaviour, "Nimbrel.Common.Modules.InAppPurchases.Wallet")
 public:
     Wallet() = default;
-    Wallet(const Wallet& o)
-        : Behaviour(o),
-          _softCurrencyValueText(o._softCurrencyValueText),
-          _hardCurrencyValueText(o._hardCurrencyValueText) {}
 
     platform::ReactiveProperty<int> SoftCurrency{0};
     platform::ReactiveProperty<int> HardCurrency{0};
@@ -264,7 +245,6 @@ class IAPProductView : public platform::Behaviour {
                   "Nimbrel.Common.Modules.InAppPurchases.Example.IAPProductView")
 public:
     IAPProductView() = default;
-    IAPProductView(const IAPProductView&) = default;
 
 private:
     friend struct platform::TypeAccess;
@@ -280,7 +260,6 @@ class IAPExample : public platform::Behaviour {
                   "Nimbrel.Common.Modules.InAppPurchases.Example.IAPExample")
 public:
     IAPExample() = default;
-    IAPExample(const IAPExample&) = default;
 
 private:
     friend struct platform::TypeAccess;

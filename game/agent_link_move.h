@@ -14,8 +14,6 @@ class AgentLinkMove : public platform::Behaviour {
                   "Vantor.Quillet._Scripts._Utils.AgentLinkMove")
 public:
     AgentLinkMove() = default;
-    AgentLinkMove(const AgentLinkMove& o)
-        : Behaviour(o), _height(o._height), _duration(o._duration) {}
 
     // The hop's point at progress t (clamped to 0..1 for the line), h above the line at t = 0.5.
     static glm::vec3 HopPoint(glm::vec3 start, glm::vec3 end, float height, float t);

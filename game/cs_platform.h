@@ -18,7 +18,6 @@ class CSSpawn : public Zonder::Core::OnComponentSystem<Components::CPlatform> {
                             })
 public:
     CSSpawn() = default;
-    CSSpawn(const CSSpawn& o) : OnComponentSystem(o) {}
 
 protected:
     platform::Task<> OnSystemEnable() override;
@@ -44,7 +43,6 @@ class CSPlatform : public Zonder::Core::OnComponentSystem<Components::CPlatform>
                             })
 public:
     CSPlatform() = default;
-    CSPlatform(const CSPlatform& o) : OnComponentSystem(o) {}
 
     void PlayerStopped();
 

@@ -25,7 +25,6 @@ class CSPlayerPressing : public Zonder::Core::OnComponentSystem<Components::CEne
                             })
 public:
     CSPlayerPressing() = default;
-    CSPlayerPressing(const CSPlayerPressing& o) : OnComponentSystem(o) {}
 
     // The yaw shake: 0, 1, -1, 0 at the times 0, 0.25, 0.75 and 1, evaluated unclamped.
     static const platform::AnimationCurve& ShakeCurve();
@@ -75,7 +74,6 @@ class CSSphereCollision : public Zonder::Core::OnComponentSystem<Components::CSp
                             })
 public:
     CSSphereCollision() = default;
-    CSSphereCollision(const CSSphereCollision& o) : OnComponentSystem(o) {}
 
 protected:
     platform::Task<> OnSystemEnable() override;

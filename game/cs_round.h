@@ -17,7 +17,6 @@ class CSCameraMovement : public Zonder::Core::OnComponentSystem<Components::CEne
                             })
 public:
     CSCameraMovement() = default;
-    CSCameraMovement(const CSCameraMovement& o) : OnComponentSystem(o) {}
 
     // Squared distances closer than this keep the current target.
     static constexpr float kSwitchMargin = 1.0f;
@@ -46,7 +45,6 @@ class CSEnemyMovement : public Zonder::Core::OnComponentSystem<Components::CEnem
                             })
 public:
     CSEnemyMovement() = default;
-    CSEnemyMovement(const CSEnemyMovement& o) : OnComponentSystem(o) {}
 
     static void StoppedEnemy(Components::CEnemy& enemy);
 
@@ -69,7 +67,6 @@ class CSPlayerCollisions : public Zonder::Core::OnComponentSystem<Components::CP
                             })
 public:
     CSPlayerCollisions() = default;
-    CSPlayerCollisions(const CSPlayerCollisions& o) : OnComponentSystem(o) {}
 
 protected:
     platform::Task<> OnSystemEnable() override;
@@ -90,7 +87,6 @@ class CSFXEndGame : public Zonder::Core::OnComponentSystem<Components::CFXEndGam
                             })
 public:
     CSFXEndGame() = default;
-    CSFXEndGame(const CSFXEndGame& o) : OnComponentSystem(o) {}
 
     static void PlayParticleSystem(Components::CFXEndGame& fx);
 

@@ -23,7 +23,6 @@ public:
     };
 
     PhysicsProjectSettings() = default;
-    PhysicsProjectSettings(const PhysicsProjectSettings&) = default;
 
     std::vector<LayerName> layers;
     std::vector<LayerPair> ignoreCollisions;

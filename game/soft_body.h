@@ -35,16 +35,6 @@ public:
                                      float bounce);
 
     SoftBody() = default;
-    SoftBody(const SoftBody& o)
-        : Behaviour(o),
-          PressureMultiplier(o.PressureMultiplier),
-          SpringStiffness(o.SpringStiffness),
-          SpringDamping(o.SpringDamping),
-          BounceCoefficient(o.BounceCoefficient),
-          SlideCoefficient(o.SlideCoefficient),
-          JumpSpeed(o.JumpSpeed),
-          JumpWaitMin(o.JumpWaitMin),
-          JumpWaitMax(o.JumpWaitMax) {}
 
     float PressureMultiplier = 50.0f;
     float SpringStiffness = 50.0f;

@@ -28,15 +28,6 @@ class UICollectionItem : public platform::Behaviour {
     PLATFORM_TYPE(UICollectionItem, platform::Behaviour, "Vantor.Quillet.Gui.UICollectionItem")
 public:
     UICollectionItem() = default;
-    UICollectionItem(const UICollectionItem& o)
-        : Behaviour(o),
-          button(o.button),
-          searchBorder(o.searchBorder),
-          selectedView(o.selectedView),
-          lockedView(o.lockedView),
-          preview(o.preview),
-          unlockFxTemplate(o.unlockFxTemplate),
-          Id(o.Id) {}
 
     // Authored.
     platform::Ref<platform::Button> button;
@@ -67,20 +58,6 @@ class CollectionScreen : public Vantor::Gui::GuiController, public Vantor::Gui::
                   "Vantor.Quillet.Gui.CollectionScreen")
 public:
     CollectionScreen() = default;
-    CollectionScreen(const CollectionScreen& o)
-        : GuiController(o),
-          IPagedScreen(o),
-          pageTemplate(o.pageTemplate),
-          itemTemplate(o.itemTemplate),
-          pageToggleTemplate(o.pageToggleTemplate),
-          scroll(o.scroll),
-          pagesParent(o.pagesParent),
-          paginationParent(o.paginationParent),
-          viewport(o.viewport),
-          closeButton(o.closeButton),
-          buyButton(o.buyButton),
-          priceText(o.priceText),
-          winAnimationSpeedCurve(o.winAnimationSpeedCurve) {}
 
     // Authored.
     platform::Ref<platform::SceneObject> pageTemplate;

@@ -26,15 +26,6 @@ public:
     static constexpr int kMoneyStep = 500;
 
     DevPanel() = default;
-    DevPanel(const DevPanel& o)
-        : GuiController(o),
-          closeButton(o.closeButton),
-          previousLevelButton(o.previousLevelButton),
-          nextLevelButton(o.nextLevelButton),
-          addMoneyButton(o.addMoneyButton),
-          resetButton(o.resetButton),
-          qualityButton(o.qualityButton),
-          qualityText(o.qualityText) {}
 
     // Authored.
     platform::Ref<platform::Button> closeButton;
@@ -66,21 +57,18 @@ class CheatsScreen : public Vantor::Gui::GuiController {
     PLATFORM_TYPE(CheatsScreen, Vantor::Gui::GuiController, "Vantor.Quillet.Gui.CheatsScreen")
 public:
     CheatsScreen() = default;
-    CheatsScreen(const CheatsScreen& o) : GuiController(o) {}
 };
 
 class CheatMenu : public platform::Behaviour {
     PLATFORM_TYPE(CheatMenu, platform::Behaviour, "Vantor.Quillet.Gui.CheatMenu")
 public:
     CheatMenu() = default;
-    CheatMenu(const CheatMenu& o) : Behaviour(o) {}
 };
 
 class CheatItemView : public platform::Behaviour {
     PLATFORM_TYPE(CheatItemView, platform::Behaviour, "Vantor.Quillet.Gui.CheatItemView")
 public:
     CheatItemView() = default;
-    CheatItemView(const CheatItemView& o) : Behaviour(o) {}
 };
 
 }  // namespace Vantor::Quillet::Gui
@@ -95,7 +83,6 @@ class CheatFoldouts : public AssetSingleton<CheatFoldouts> {
     PLATFORM_TYPE(CheatFoldouts, AssetSingleton<CheatFoldouts>, "CheatFoldouts")
 public:
     CheatFoldouts() = default;
-    CheatFoldouts(const CheatFoldouts&) = default;
 
     std::vector<std::string> unfolded;
 

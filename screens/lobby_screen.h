@@ -24,7 +24,6 @@ class LevelToggle : public platform::Behaviour {
     PLATFORM_TYPE(LevelToggle, platform::Behaviour, "Vantor.Quillet.Gui.LevelToggle")
 public:
     LevelToggle() = default;
-    LevelToggle(const LevelToggle& o) : Behaviour(o), states(o.states), levelNum(o.levelNum) {}
 
     std::vector<platform::Ref<platform::SceneObject>> states;
     std::vector<platform::Ref<platform::Text>> levelNum;
@@ -39,12 +38,6 @@ public:
     static constexpr float _time = 0.25f;
 
     LobbyScreen() = default;
-    LobbyScreen(const LobbyScreen& o)
-        : GuiController(o),
-          collectionBtn(o.collectionBtn),
-          playBtn(o.playBtn),
-          levelToggles(o.levelToggles),
-          _tutorHand(o._tutorHand) {}
 
     // Authored.
     platform::Ref<platform::Button> collectionBtn;

@@ -22,7 +22,6 @@ class GameScreen : public Vantor::Gui::GuiController {
     PLATFORM_TYPE(GameScreen, Vantor::Gui::GuiController, "Vantor.Quillet.Gui.GameScreen")
 public:
     GameScreen() = default;
-    GameScreen(const GameScreen& o) : GuiController(o), tutorialFinger(o.tutorialFinger) {}
 
     // Authored; held for a tutorial that this screen does not drive.
     platform::Ref<platform::RectTransform> tutorialFinger;
@@ -45,8 +44,6 @@ class WinScreen : public Vantor::Gui::GuiController {
     PLATFORM_TYPE(WinScreen, Vantor::Gui::GuiController, "Vantor.Quillet.Gui.WinScreen")
 public:
     WinScreen() = default;
-    WinScreen(const WinScreen& o)
-        : GuiController(o), rewardText(o.rewardText), continueBtn(o.continueBtn) {}
 
     // Authored.
     platform::Ref<platform::Text> rewardText;
@@ -70,7 +67,6 @@ class FailScreen : public Vantor::Gui::GuiController {
     PLATFORM_TYPE(FailScreen, Vantor::Gui::GuiController, "Vantor.Quillet.Gui.FailScreen")
 public:
     FailScreen() = default;
-    FailScreen(const FailScreen& o) : GuiController(o), continueBtn(o.continueBtn) {}
 
     // Authored.
     platform::Ref<SpecialButton> continueBtn;

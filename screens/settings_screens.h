@@ -22,8 +22,6 @@ public:
     static constexpr const char* kStoreDetailsPage = "https://play.google.com/store/apps/details";
 
     RateUsScreen() = default;
-    RateUsScreen(const RateUsScreen& o)
-        : GuiController(o), backButton(o.backButton), rateUsButton(o.rateUsButton) {}
 
     // Authored.
     platform::Ref<platform::Button> backButton;
@@ -40,13 +38,6 @@ class SettingsMenu : public platform::Behaviour {
     PLATFORM_TYPE(SettingsMenu, platform::Behaviour, "Vantor.Quillet.Gui.SettingsMenu")
 public:
     SettingsMenu() = default;
-    SettingsMenu(const SettingsMenu& o)
-        : Behaviour(o),
-          settingsButton(o.settingsButton),
-          settingsMenu(o.settingsMenu),
-          soundToggle(o.soundToggle),
-          vibroToggle(o.vibroToggle),
-          rateUsButton(o.rateUsButton) {}
 
     // Authored.
     platform::Ref<platform::Button> settingsButton;

@@ -17,24 +17,6 @@ constexpr const char* kLongPress = "OnLongPress";
 constexpr float kLegDuration = 0.05f;
 }  // namespace
 
-SpecialButton::SpecialButton(const SpecialButton& o)
-    : IEventSystemHandler(o),
-      Button(o),
-      IPoolable(o),
-      TutorialName(o.TutorialName),
-      LockOnBatch(o.LockOnBatch),
-      DesaturateTextOnLock(o.DesaturateTextOnLock),
-      HandlesLongPress(o.HandlesLongPress),
-      LongPressTimeout(o.LongPressTimeout),
-      ClickSound(o.ClickSound),
-      VibroType(o.VibroType),
-      ScaleTarget(o.ScaleTarget),
-      EnableAnimation(o.EnableAnimation),
-      AnimationPivot(o.AnimationPivot),
-      _settingMinAnimationScale(o._settingMinAnimationScale),
-      _settingNormalAnimationScale(o._settingNormalAnimationScale),
-      _settingMaxAnimationScale(o._settingMaxAnimationScale) {}
-
 void SpecialButton::Lock(bool locked, const Object& lockOwner) {
     const std::uint64_t id = lockOwner.InstanceId();
     auto it = std::find(_locks.begin(), _locks.end(), id);

@@ -26,7 +26,6 @@ class SpecialButton : public platform::Button, public Vantor::Gui::GuiPool::IPoo
                             })
 public:
     SpecialButton() = default;
-    SpecialButton(const SpecialButton& o);
 
     // Authored.
     std::string TutorialName;

@@ -22,16 +22,6 @@ class TopPanel : public Vantor::Gui::GuiController {
     PLATFORM_TYPE(TopPanel, Vantor::Gui::GuiController, "Vantor.Quillet.TopPanel")
 public:
     TopPanel() = default;
-    TopPanel(const TopPanel& o)
-        : GuiController(o),
-          _settings(o._settings),
-          _levelNumText(o._levelNumText),
-          _moneyText(o._moneyText),
-          _levelProgressBar(o._levelProgressBar),
-          _levelProgressFill(o._levelProgressFill),
-          _levelProgressText(o._levelProgressText),
-          _restartButton(o._restartButton),
-          _enemyHealth(o._enemyHealth) {}
 
     // Authored.
     platform::Ref<platform::RectTransform> _settings;

@@ -18,12 +18,6 @@ class UpgradeButton : public platform::Behaviour {
     PLATFORM_TYPE(UpgradeButton, platform::Behaviour, "Vantor.Quillet.Gui.UpgradeButton")
 public:
     UpgradeButton() = default;
-    UpgradeButton(const UpgradeButton& o)
-        : Behaviour(o),
-          buyButton(o.buyButton),
-          maxButton(o.maxButton),
-          price(o.price),
-          levelLabel(o.levelLabel) {}
 
     // Authored.
     platform::Ref<platform::Button> buyButton;
@@ -60,7 +54,6 @@ class UpgradeButtons : public platform::Behaviour {
     PLATFORM_TYPE(UpgradeButtons, platform::Behaviour, "Vantor.Quillet.Gui.UpgradeButtons")
 public:
     UpgradeButtons() = default;
-    UpgradeButtons(const UpgradeButtons& o) : Behaviour(o), buttons(o.buttons) {}
 
     // Authored.
     std::vector<platform::Ref<UpgradeButton>> buttons;

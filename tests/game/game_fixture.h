@@ -19,7 +19,6 @@ class Probe : public Zonder::Core::EntityComponent<Probe> {
     PLATFORM_TYPE(Probe, Zonder::Core::EntityComponent<Probe>, "Tests.Game.Probe")
 public:
     Probe() = default;
-    Probe(const Probe& o) : EntityComponent<Probe>(o) {}
 };
 
 struct GameFixture : AppTests::AppFixture {

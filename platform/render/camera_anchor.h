@@ -17,7 +17,6 @@ class CameraAnchor : public Behaviour {
     PLATFORM_TYPE(CameraAnchor, Behaviour, "Platform.CameraAnchor")
 public:
     CameraAnchor() = default;
-    CameraAnchor(const CameraAnchor& o) : Behaviour(o), alignRotation(o.alignRotation) {}
 
     bool alignRotation = true;
 

@@ -125,23 +125,11 @@ platform::Task<> MColorSchemes::ManagerInitialization() {
     }
     co_await platform::BindOwner(this);
     _data = co_await Managers::ResolveAsync<MData>();
-    if (!_data) {
-        LogError("MData unavailable");
-        AbortRegistration();
-        co_return;
-    }
+    if (!Available(_data, "MData")) co_return;
     _game = co_await Flow::ResolveRoundsAsync();
-    if (!Flow::AsRounds(_game)) {
-        LogError("MGame unavailable");
-        AbortRegistration();
-        co_return;
-    }
+    if (!Available(Flow::AsRounds(_game), "MGame")) co_return;
     _world = co_await Flow::ResolveLevelsAsync();
-    if (!Flow::AsLevels(_world)) {
-        LogError("MWorld unavailable");
-        AbortRegistration();
-        co_return;
-    }
+    if (!Available(Flow::AsLevels(_world), "MWorld")) co_return;
     if (!_directionalLight) {
         LogError("[ColorSchemesManager]: Directional light is not stated");
         AbortRegistration();

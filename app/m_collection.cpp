@@ -17,17 +17,9 @@ using Vantor::Gui::CGUI;
 platform::Task<> MCollection::ManagerInitialization() {
     co_await platform::BindOwner(this);
     _config = co_await Managers::ResolveAsync<MConfig>();
-    if (!_config) {
-        LogError("MConfig unavailable");
-        AbortRegistration();
-        co_return;
-    }
+    if (!Available(_config, "MConfig")) co_return;
     _data = co_await Managers::ResolveAsync<MData>();
-    if (!_data) {
-        LogError("MData unavailable");
-        AbortRegistration();
-        co_return;
-    }
+    if (!Available(_data, "MData")) co_return;
     _guiManager = co_await platform::FirstValue(
         Nimbrel::Common::Modules::Modules::All().ResolveAsync<CGUI>());
 

@@ -22,18 +22,10 @@ platform::Task<> MDynamicDifficulty::ManagerInitialization() {
     }
     co_await platform::BindOwner(this);
     _data = co_await Managers::ResolveAsync<MData>();
-    if (!_data) {
-        LogError("MData unavailable");
-        AbortRegistration();
-        co_return;
-    }
+    if (!Available(_data, "MData")) co_return;
     _game = co_await Vantor::Quillet::Managers::ResolveRoundsAsync();
     auto* rounds = Vantor::Quillet::Managers::AsRounds(_game);
-    if (!rounds) {
-        LogError("MGame unavailable");
-        AbortRegistration();
-        co_return;
-    }
+    if (!Available(rounds, "MGame")) co_return;
     rounds->OnRoundFinishedEvent()
         .Subscribe([this](bool won) { OnRoundFinished(won); })
         .AddTo(LifetimeDisposables);

@@ -41,11 +41,7 @@ platform::Task<> MInput::ManagerInitialization() {
     co_await platform::BindOwner(this);
     _game = co_await Vantor::Quillet::Managers::ResolveRoundsAsync();
     auto* rounds = Vantor::Quillet::Managers::AsRounds(_game);
-    if (!rounds) {
-        LogError("MGame unavailable");
-        AbortRegistration();
-        co_return;
-    }
+    if (!Available(rounds, "MGame")) co_return;
     rounds->OnRoundStartedEvent()
         .Subscribe([this](platform::Unit) { IsEnabled = true; })
         .AddTo(LifetimeDisposables);

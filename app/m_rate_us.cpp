@@ -18,17 +18,9 @@ bool MRateUs::IsRateLevel(int level, int frequency) {
 platform::Task<> MRateUs::ManagerInitialization() {
     co_await platform::BindOwner(this);
     _data = co_await Managers::ResolveAsync<MData>();
-    if (!_data) {
-        LogError("MData unavailable");
-        AbortRegistration();
-        co_return;
-    }
+    if (!Available(_data, "MData")) co_return;
     _config = co_await Managers::ResolveAsync<MConfig>();
-    if (!_config) {
-        LogError("MConfig unavailable");
-        AbortRegistration();
-        co_return;
-    }
+    if (!Available(_config, "MConfig")) co_return;
     _guiManager = co_await platform::FirstValue(
         Nimbrel::Common::Modules::Modules::All().ResolveAsync<Vantor::Gui::CGUI>());
     // A re-enabling subscribes afresh.

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/mb_with_log.h"
@@ -168,6 +169,15 @@ protected:
         _skipRegistrationOnEnable = true;
         LifetimeDisposables.Clear();
         if (auto* c = ManagersContainer::Instance()) c->UnregisterManager<T>(static_cast<T*>(this));
+    }
+    // For a manager's initialization: when an awaited dependency did not come, logs
+    // "<name> unavailable", gives up the registration and answers false.
+    template <class Dependency>
+    bool Available(const Dependency& dependency, std::string_view name) {
+        if (dependency) return true;
+        LogError(std::string(name) + " unavailable");
+        AbortRegistration();
+        return false;
     }
     void ForceRegistration() {
         _skipRegistrationOnEnable = true;

@@ -7,6 +7,7 @@
 #include "platform/object/scene_object.h"
 #include "platform/render/graphics_device.h"
 #include "platform/render/texture.h"
+#include "platform/ui/canvas.h"
 
 namespace platform {
 
@@ -63,15 +64,17 @@ const std::shared_ptr<RenderTexture>& Camera::TargetTexture() const {
     return target_;
 }
 
+// Without a graphics device (headless runs that draw nothing) the camera still sees the screen
+// the UI is laid out on, so screen points of the world and of the UI agree.
 int Camera::PixelWidth() const {
     if (auto& t = TargetTexture()) return t->Width();
     auto* d = GraphicsDevice::Get();
-    return d ? d->Width() : 1;
+    return d ? d->Width() : UiScreen::Width();
 }
 int Camera::PixelHeight() const {
     if (auto& t = TargetTexture()) return t->Height();
     auto* d = GraphicsDevice::Get();
-    return d ? d->Height() : 1;
+    return d ? d->Height() : UiScreen::Height();
 }
 
 float Camera::Aspect() const {

@@ -101,6 +101,21 @@ void Engine::CompactLive() {
 
 std::size_t Engine::LiveBehaviourCount() const { return live_[0].items.size() - live_[0].holes; }
 
+std::size_t Engine::PendingTimerCount() const {
+    std::size_t n = 0;
+    for (auto& t : timers_)
+        if (!t.cancelled) ++n;
+    std::lock_guard<std::mutex> lock(posts_mutex_);
+    return n + posts_.size();
+}
+
+std::size_t Engine::HookCount() const {
+    std::size_t n = 0;
+    for (auto& h : hooks_)
+        if (!h->removed) ++n;
+    return n;
+}
+
 template <class F>
 void Engine::ForEachStarted(LiveList& list, F&& call) {
     ++live_iterating_;

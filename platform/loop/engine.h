@@ -137,6 +137,10 @@ public:
     static void Guard(const Object* context, const std::function<void()>& fn);
 
     std::size_t LiveBehaviourCount() const;
+    // Waits not yet fired or cancelled (timers, delays, routine and task resumptions, posts) and
+    // phase hooks: figures for leak checks.
+    std::size_t PendingTimerCount() const;
+    std::size_t HookCount() const;
 
     // --- per-engine services (the physics world, navigation...): made on first use with this
     // engine as argument, destroyed with the engine after its scenes, newest first.
@@ -221,7 +225,7 @@ private:
     TimerId next_timer_ = 1;
     std::int64_t fixed_step_count_ = 0;
     bool end_of_frame_ran_ = false;
-    std::mutex posts_mutex_;
+    mutable std::mutex posts_mutex_;
     std::vector<std::pair<std::int64_t, std::function<void()>>> posts_;
     std::atomic<std::int64_t> frame_atomic_{0};
     std::vector<std::unique_ptr<Scene>> scenes_;

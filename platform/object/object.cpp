@@ -11,7 +11,13 @@ std::uint64_t NextId() {
     static std::atomic<std::uint64_t> next{1};
     return next.fetch_add(1, std::memory_order_relaxed);
 }
+std::atomic<std::int64_t>& Live() {
+    static std::atomic<std::int64_t> live{0};
+    return live;
+}
 }  // namespace
+
+std::int64_t Object::LiveCount() { return Live().load(std::memory_order_relaxed); }
 
 const TypeInfo& Object::StaticType() {
     static const TypeInfo* info = [] {
@@ -22,10 +28,14 @@ const TypeInfo& Object::StaticType() {
     return *info;
 }
 
-Object::Object() : id_(NextId()), life_(std::make_shared<ObjectLife>()) { life_->ptr = this; }
+Object::Object() : id_(NextId()), life_(std::make_shared<ObjectLife>()) {
+    life_->ptr = this;
+    Live().fetch_add(1, std::memory_order_relaxed);
+}
 Object::Object(std::string name) : Object() { name_ = std::move(name); }
 
 Object::~Object() {
+    Live().fetch_sub(1, std::memory_order_relaxed);
     life_->ptr = nullptr;
     RunDestroyListeners();
 }

@@ -28,6 +28,10 @@ public:
 
     virtual ~Object();
 
+    // Objects of every kind (scene objects, components, assets) made and not yet freed in this
+    // process; a figure that grows from one round to the next is a leak.
+    static std::int64_t LiveCount();
+
     std::uint64_t InstanceId() const { return id_; }
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }

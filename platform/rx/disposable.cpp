@@ -1,8 +1,22 @@
 #include "platform/rx/disposable.h"
 
 #include <algorithm>
+#include <atomic>
+
+#include "platform/rx/observer_list.h"
 
 namespace platform {
+
+namespace {
+std::atomic<std::int64_t>& LiveNodes() {
+    static std::atomic<std::int64_t> n{0};
+    return n;
+}
+}  // namespace
+
+rx_detail::NodeCounter::NodeCounter() { LiveNodes().fetch_add(1, std::memory_order_relaxed); }
+rx_detail::NodeCounter::~NodeCounter() { LiveNodes().fetch_sub(1, std::memory_order_relaxed); }
+std::int64_t LiveSubscriptionCount() { return LiveNodes().load(std::memory_order_relaxed); }
 
 namespace {
 class ActionDisposable final : public IDisposable {

@@ -19,6 +19,10 @@ public:
 
 class CompositeDisposable;
 
+// Subscriptions of the process: observers attached to a source and not yet freed (neither
+// disposed nor gone with their source and handle). For leak checks.
+std::int64_t LiveSubscriptionCount();
+
 // A shared handle to a disposable. Copies name the same disposable, so one subscription may sit
 // in several composites and is still disposed once. Dropping a handle does not dispose.
 class Disposable {

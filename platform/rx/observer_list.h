@@ -26,8 +26,17 @@ namespace platform::rx_detail {
 template <class T>
 class ObserverList;
 
+// Counts the observers attached to sources (their nodes in memory) for leak checks.
+struct NodeCounter {
+    NodeCounter();
+    NodeCounter(const NodeCounter&) = delete;
+    NodeCounter& operator=(const NodeCounter&) = delete;
+    ~NodeCounter();
+};
+
 template <class T>
 struct Node {
+    NodeCounter counted;
     int refs_ = 0;
     Observer<T> obs;
     bool dead = false;

@@ -82,6 +82,24 @@ std::string TopHitAt(const platform::Transform& t) {
     return path;
 }
 
+// The platform the player has reached and its enemies, for messages.
+std::string DescribeReached() {
+    auto* game = Nimbrel::Common::ManagersCore::Managers::Resolve<Managers::MGame>();
+    Components::CPlayer* player = game ? game->Player.Value().get() : nullptr;
+    Components::CPlatform* reached = player ? player->ActivePlatform.Value().get() : nullptr;
+    if (!reached) return "no platform reached";
+    std::string out = "platform of order " + std::to_string(reached->order) + ":";
+    for (auto& e : reached->Enemies) {
+        if (!e.get()) continue;
+        int pressable = 0;
+        for (auto& s : e->Spheres)
+            if (s.get() && s->sphereIsActive) ++pressable;
+        out += " " + e->Owner().Name() + " health " + std::to_string(e->Health) + " with " +
+               std::to_string(pressable) + " pressable spheres;";
+    }
+    return out + " " + std::to_string(AutoPlayer::SphereTargets().size()) + " targets on screen";
+}
+
 }  // namespace
 
 AutoPlayer::AutoPlayer(StepFn step) : step_(std::move(step)) {}
@@ -144,6 +162,20 @@ bool AutoPlayer::WaitForScreen(std::string_view className, int maxFrames) {
     for (auto& s : Stack()) stack += (stack.empty() ? "" : ", ") + s;
     return Fail(std::string(className) + " was not shown within " + std::to_string(maxFrames) +
                 " frames (the GUI stack holds: " + (stack.empty() ? "nothing" : stack) + ")");
+}
+
+bool AutoPlayer::WaitForLobby(int maxFrames) {
+    const long long until = frames_ + maxFrames;
+    while (frames_ < until) {
+        if (IsShown("RateUsScreen")) {
+            if (!TapButton("RateUsScreen", "backButton", static_cast<int>(until - frames_)))
+                return false;
+            continue;
+        }
+        if (IsShown("LobbyScreen")) return true;
+        Step();
+    }
+    return WaitForScreen("LobbyScreen", 0);
 }
 
 // --- buttons
@@ -260,7 +292,9 @@ bool AutoPlayer::PlayToWin(int maxFrames) {
     const long long until = frames_ + maxFrames;
     while (frames_ < until) {
         if (IsShown("WinScreen")) return true;
-        if (IsShown("FailScreen")) return Fail("the round was lost while pressing spheres");
+        if (IsShown("FailScreen"))
+            return Fail("the round was lost while pressing spheres (" + std::to_string(spheres_) +
+                        " tapped; " + DescribeReached() + ")");
         if (!InRound() || !PressNextSphere()) Step();
     }
     if (IsShown("WinScreen")) return true;

@@ -59,6 +59,9 @@ public:
     // Short class names on the GUI stack, bottom first, hidden ones included.
     static std::vector<std::string> Stack();
     bool WaitForScreen(std::string_view className, int maxFrames = kScreenFrames);
+    // Waits for the lobby; the rate prompt, which the lobby may open over itself on its return,
+    // is closed with its back button on the way.
+    bool WaitForLobby(int maxFrames = kScreenFrames);
 
     // --- buttons
     // A button (or toggle) of a visible screen: the reference field `name` of the screen's

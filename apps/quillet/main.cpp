@@ -1,6 +1,6 @@
 // The game executable. A window (SDL2 + OpenGL ES 3) when a display is present, else headless
-// (EGL surfaceless into an offscreen back buffer). It starts the game's loading scene; --demo shows
-// the engine demo scene instead.
+// (EGL surfaceless into an offscreen back buffer). It starts the game's loading scene; headless and
+// without --frames or --script it plays a demonstration; --demo shows the engine demo scene.
 #include <SDL.h>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "demonstration.h"
 #include "game/app_core.h"
 #include "game/content_check.h"
 #include "game/physics_settings.h"
@@ -208,27 +209,17 @@ bool RunScript(const std::vector<ScriptEvent>& script, std::size_t& next, double
     return true;
 }
 
+// A fresh folder under the system's temporary folder, for a demonstration's frames or data.
+std::string FreshFolder(const char* prefix) {
+    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error(std::string("cannot make a folder like '") + pattern + "'");
+    return pattern;
+}
+
 int Run(const Options& opt) {
     std::vector<ScriptEvent> script;
     if (!opt.scriptFile.empty()) script = LoadScript(opt.scriptFile);
-
-    std::string dataDir =
-        opt.dataDir.empty() ? platform::Preferences::DataFolder().string() : opt.dataDir;
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    platform::ScreenCapture::SetDataFolder(dataDir);
-    platform::Preferences::SetDataFolder(dataDir);
-    // Relative capture names land in the data folder, so the capture folder is made absolute.
-    const std::string captureDir = opt.captureDir.empty()
-                                       ? std::string()
-                                       : fs::absolute(opt.captureDir).lexically_normal().string();
-    if (!captureDir.empty()) {
-        fs::create_directories(captureDir, ec);
-        if (ec)
-            throw std::runtime_error("--capture: cannot create '" + captureDir +
-                                     "': " + ec.message());
-        platform::ScreenCapture::AllowFolder(captureDir);
-    }
 
     std::unique_ptr<Window> window;
     if (!opt.headless && DisplayPresent()) {
@@ -238,6 +229,32 @@ int Run(const Options& opt) {
             std::fprintf(stderr, "quillet: no display could be opened (%s); running headless\n",
                          why.c_str());
     }
+    // Headless and told neither what to play nor for how long: the automated player shows the
+    // game, on data of its own unless a folder is named, and ends by itself.
+    const bool demonstration = !window && !opt.demo && opt.frames <= 0 && opt.scriptFile.empty();
+    std::string scratchData;
+    if (demonstration && opt.dataDir.empty()) scratchData = FreshFolder("quillet-demo-data-");
+
+    std::string dataDir = !scratchData.empty()  ? scratchData
+                          : opt.dataDir.empty() ? platform::Preferences::DataFolder().string()
+                                                : opt.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    platform::ScreenCapture::SetDataFolder(dataDir);
+    platform::Preferences::SetDataFolder(dataDir);
+    // Relative capture names land in the data folder, so the capture folder is made absolute.
+    const std::string captureDir = !opt.captureDir.empty()
+                                       ? fs::absolute(opt.captureDir).lexically_normal().string()
+                                   : demonstration ? FreshFolder("quillet-demo-")
+                                                   : std::string();
+    if (!captureDir.empty()) {
+        fs::create_directories(captureDir, ec);
+        if (ec)
+            throw std::runtime_error("--capture: cannot create '" + captureDir +
+                                     "': " + ec.message());
+        platform::ScreenCapture::AllowFolder(captureDir);
+    }
+
     std::unique_ptr<platform::Clock> clock;
     if (window) {
         int dw = 0, dh = 0;
@@ -250,8 +267,10 @@ int Run(const Options& opt) {
         clock = std::make_unique<platform::VirtualClock>(1.0 / 60.0);
     }
     auto& device = platform::GraphicsDevice::Require();
-    std::printf("quillet: %s %dx%d, %s (%s)\n", window ? "window" : "headless", device.Width(),
-                device.Height(), device.Version().c_str(), device.Renderer().c_str());
+    std::printf("quillet: %s %dx%d, %s (%s)%s\n", window ? "window" : "headless", device.Width(),
+                device.Height(), device.Version().c_str(), device.Renderer().c_str(),
+                demonstration ? "; no display: playing a demonstration" : "");
+    std::fflush(stdout);
 
     // Real sound only with a window; headless runs keep the null device (and record).
     platform::AudioSystem::UseRealDevice(window != nullptr);
@@ -265,7 +284,7 @@ int Run(const Options& opt) {
     else
         platform::Scenes::Load(Vantor::Quillet::Scripts::AppCore::AppConsts::Loading);
 
-    int frames = opt.frames > 0 ? opt.frames : (window ? -1 : 120);
+    int frames = opt.frames > 0 ? opt.frames : (window || demonstration ? -1 : 120);
     // The engine's log may be switched off by the game; what the runner was asked for and could
     // not do is reported here, and makes the exit status non-zero.
     std::vector<std::string> failures;
@@ -286,19 +305,27 @@ int Run(const Options& opt) {
     std::size_t nextEvent = 0;
     bool tapRelease = false;
     int swapInterval = -1;
+    int frame = 0;
+    bool over = false;
     auto frameStart = std::chrono::steady_clock::now();
-    for (int frame = 1; frames < 0 || frame <= frames; ++frame) {
+    // One frame of the run; `over` once the window closed, the script quit or the game did.
+    auto runFrame = [&] {
+        if (over) return;
+        ++frame;
         if (window) {
             int interval = platform::QualitySettings::VSyncCount() > 0 ? 1 : 0;
             if (interval != swapInterval) SDL_GL_SetSwapInterval(swapInterval = interval);
-            if (!PumpEvents(window->window)) break;
+            if (!PumpEvents(window->window)) {
+                over = true;
+                return;
+            }
         }
         // A script's quit makes this frame the last one, captured like any last frame.
         const bool quit =
             !RunScript(script, nextEvent, platform::Time::UnscaledTime(), tapRelease, capture);
         bool last = quit || (frames > 0 && frame == frames);
         if (!captureDir.empty() &&
-            (last || (opt.captureEvery > 0 && frame % opt.captureEvery == 0))) {
+            ((last && !demonstration) || (opt.captureEvery > 0 && frame % opt.captureEvery == 0))) {
             char name[64];
             std::snprintf(name, sizeof name, "frame_%06d.png", frame);
             capture((fs::path(captureDir) / name).string());
@@ -314,7 +341,15 @@ int Run(const Options& opt) {
             }
             frameStart = std::chrono::steady_clock::now();
         }
-        if (quit || engine.QuitRequested()) break;
+        if (quit || engine.QuitRequested()) over = true;
+    };
+    std::string summary;
+    if (demonstration) {
+        auto result = PlayDemonstration(runFrame, capture, captureDir);
+        summary = result.summary;
+        if (!result.ok) failures.push_back("the demonstration did not finish");
+    } else {
+        while (!over && (frames < 0 || frame < frames)) runFrame();
     }
     engine.Quit();
     platform::ScreenCapture::SetResultHandler({});
@@ -322,11 +357,15 @@ int Run(const Options& opt) {
     if (store.Dirty())
         failures.push_back("player data could not be saved to " + store.File().string() + ": " +
                            store.SaveProblem());
-    std::printf("quillet: ran %lld frames, %d captures written%s%s\n",
-                static_cast<long long>(engine.FrameCount()), captures,
-                captures && !captureDir.empty() ? ", frames in " : "",
-                captures && !captureDir.empty() ? captureDir.c_str() : "");
+    if (!scratchData.empty()) fs::remove_all(scratchData, ec);
     for (auto& f : failures) std::fprintf(stderr, "quillet: %s\n", f.c_str());
+    if (demonstration)
+        std::printf("%s\n", summary.c_str());
+    else
+        std::printf("quillet: ran %lld frames, %d captures written%s%s\n",
+                    static_cast<long long>(engine.FrameCount()), captures,
+                    captures && !captureDir.empty() ? ", frames in " : "",
+                    captures && !captureDir.empty() ? captureDir.c_str() : "");
     return failures.empty() ? 0 : 1;
 }
 

@@ -124,7 +124,8 @@ TEST_F(RunnerProcess, RefusedAndFailedCapturesAreReportedAndTheExitStatusSaysSo)
 }
 
 TEST_F(RunnerProcess, ADisplayWithNoServerBehindItRunsHeadlessAndSaysSoOnce) {
-    auto r = Run("--size 54x96 --data '" + (dir / "data").string() + "'", "DISPLAY=:4242");
+    auto r =
+        Run("--size 54x96 --frames 120 --data '" + (dir / "data").string() + "'", "DISPLAY=:4242");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("quillet: headless", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("ran 120 frames"), std::string::npos) << r.out;
@@ -144,6 +145,37 @@ TEST_F(RunnerProcess, ATapWhereThePlayButtonIsDrawnOnAHalfSizeScreenPlaysARound)
     ASSERT_TRUE(prefs.is_object()) << Read(dir / "data" / "prefs.json");
     EXPECT_EQ(prefs.value("RoundsPlayed", nlohmann::json::object()).value("int", -1), 1)
         << prefs.dump();
+}
+
+TEST_F(RunnerProcess, WithoutADisplayOrAFrameCountADemonstrationPlaysAndEndsByItself) {
+    // Its frames and its data go to fresh folders under the temporary folder; the player's own
+    // data folder is left alone.
+    fs::create_directories(dir / "tmp");
+    auto r = Run("--size 108x192", "HOME='" + (dir / "home").string() + "' XDG_DATA_HOME='" +
+                                       (dir / "xdg").string() + "' TMPDIR='" +
+                                       (dir / "tmp").string() + "'");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_NE(r.out.find("playing a demonstration"), std::string::npos) << r.out;
+    ASSERT_FALSE(r.out.empty());
+    const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+    EXPECT_EQ(last.rfind("quillet: demonstration done: won 2 rounds and lost 1 (level 1 -> 3", 0),
+              0u)
+        << last;
+    EXPECT_NE(last.find("opened the collection"), std::string::npos) << last;
+    const std::string marker = "written to ";
+    const auto at = last.find(marker);
+    ASSERT_NE(at, std::string::npos) << last;
+    const fs::path shots = last.substr(at + marker.size(), last.size() - at - marker.size() - 1);
+    EXPECT_EQ(shots.parent_path(), dir / "tmp") << shots;
+    for (const char* name : {"1-loading.png", "2-lobby.png", "3-press.png", "4-win.png",
+                             "5-collection.png", "6-fail.png"})
+        EXPECT_TRUE(fs::is_regular_file(shots / name)) << name;
+    EXPECT_FALSE(fs::exists(dir / "home"));
+    EXPECT_FALSE(fs::exists(dir / "xdg"));
+    int left = 0;
+    for (auto& e : fs::directory_iterator(dir / "tmp")) left += e.path() != shots;
+    EXPECT_EQ(left, 0) << "the demonstration's data folder is removed";
 }
 
 }  // namespace

@@ -127,6 +127,10 @@ platform::Task<> MGame::LaunchRound() {
             throw;
         }
         Fade(false, 1.0f);
+    } else if (world && world->CurrentLevel.Value().alive()) {
+        // The level shown in the lobby may have been made a frame or two ago: a play pressed
+        // that soon must still find its enemies joined (at once when they already are).
+        co_await LevelJoined(*world);
     }
     if (IGuiManager* gui = Gui()) Names::Show(*gui, Names::GameScreen, DisplayMode::Screen);
     BindWin();

@@ -132,6 +132,18 @@ TEST_F(RoundTest, AnEnemyReachingTheStandingPlayerLosesAndTheLobbyKeepsTheLevel)
     ExpectNoErrors();
 }
 
+// The lobby comes back with a new level whose enemies join a few frames later; a play pressed
+// at once must still start a round that can be won.
+TEST_F(RoundTest, PlayPressedAsSoonAsTheLobbyIsBackStartsAWinnableRound) {
+    StartGame();
+    Play();
+    ASSERT_TRUE(player.WaitToLose()) << player.Problem() << Errors();
+    ASSERT_TRUE(player.TapButton("FailScreen", "continueBtn")) << player.Problem();
+    ASSERT_TRUE(player.WaitForScreen("LobbyScreen")) << player.Problem();
+    Play();
+    ASSERT_TRUE(player.PlayToWin()) << player.Problem() << Errors();
+}
+
 TEST_F(RoundTest, RestartFromTheTopPanelStartsExactlyOneNewRound) {
     StartGame();
     CountRounds();

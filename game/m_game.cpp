@@ -81,6 +81,16 @@ void MGame::CancelEnding() {
     if (auto ending = std::exchange(_ending, nullptr)) ending->Cancel();
 }
 
+namespace {
+// The current level's platform of order 0, if it has one.
+Components::CPlatform* FirstPlatform(MWorld& world) {
+    if (DataContainers::LevelData* root = world.CurrentLevel.Value().get())
+        for (auto* p : root->Owner().GetComponentsInChildren<Components::CPlatform>())
+            if (p->order == 0) return p;
+    return nullptr;
+}
+}  // namespace
+
 platform::Task<> MGame::LevelJoined(MWorld& world) {
     // The new level's platforms join the systems on a later frame; the spawn system then makes
     // the player and the enemies, which join on a frame after that. The round systems expect
@@ -127,7 +137,7 @@ platform::Task<> MGame::LaunchRound() {
             throw;
         }
         Fade(false, 1.0f);
-    } else if (world && world->CurrentLevel.Value().alive()) {
+    } else if (world && FirstPlatform(*world)) {
         // The level shown in the lobby may have been made a frame or two ago: a play pressed
         // that soon must still find its enemies joined (at once when they already are).
         co_await LevelJoined(*world);

@@ -15,12 +15,25 @@ void StateBase::Observe() {
     if (status == TaskStatus::Abandoned) throw CancellationError();
 }
 
+void StateBase::DropConsumer() {
+    if (--consumers > 0 || Done() || !onForsaken) return;
+    auto fn = std::move(onForsaken);
+    onForsaken = nullptr;
+    try {
+        fn();
+    } catch (...) {
+        ReportUnhandledError(std::current_exception());
+    }
+}
+
 namespace {
 
 // Runs the completion callbacks and hands back the waiting coroutine. The waiter is taken only
 // afterwards: a callback may destroy the waiting frame (through its owner), which then takes its
 // registration along.
 Waiter RunCallbacks(StateBase& st) {
+    auto forsaken = std::move(st.onForsaken);
+    st.onForsaken = nullptr;
     auto callbacks = std::move(st.callbacks);
     st.callbacks.clear();
     for (auto& cb : callbacks) {
@@ -93,6 +106,7 @@ void PromiseBase::OwnerDestroyed() {
 void Drop(StateBase& st) {
     Rc<StateBase> keep(&st);
     st.status = TaskStatus::Abandoned;
+    auto forsaken = std::move(st.onForsaken);
     auto callbacks = std::move(st.callbacks);
     Waiter w = std::exchange(st.waiter, Waiter{});
     while (w && w.promise) {

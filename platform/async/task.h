@@ -63,6 +63,11 @@ struct StateBase {
     bool observed = false;
     Waiter waiter;
     std::vector<std::function<void()>> callbacks;
+    // Task handles and awaiters of this state (its producer's own references are not counted).
+    int consumers = 0;
+    // Runs once if the last handle and awaiter go while the task still runs: nobody can see the
+    // outcome any more, so a producer that set it may stop working for it.
+    std::function<void()> onForsaken;
 
     StateBase() = default;
     StateBase(const StateBase&) = delete;
@@ -72,6 +77,7 @@ struct StateBase {
     bool Done() const { return status != TaskStatus::Running; }
     // Marks the outcome as seen and rethrows a failure (a CancellationError when abandoned).
     void Observe();
+    void DropConsumer();
 };
 
 template <class T>
@@ -80,6 +86,37 @@ struct State : StateBase {
 };
 template <>
 struct State<void> : StateBase {};
+
+// A task handle's or an awaiter's reference to the state, counted as a consumer.
+template <class T>
+class Consumer {
+public:
+    Consumer() = default;
+    explicit Consumer(Rc<State<T>> st) : st_(std::move(st)) {
+        if (st_) ++st_->consumers;
+    }
+    Consumer(const Consumer& o) : st_(o.st_) {
+        if (st_) ++st_->consumers;
+    }
+    Consumer(Consumer&& o) noexcept : st_(std::move(o.st_)) {}
+    Consumer& operator=(Consumer o) noexcept {
+        std::swap(st_, o.st_);
+        return *this;
+    }
+    ~Consumer() {
+        if (!st_) return;
+        Rc<State<T>> st = std::move(st_);
+        st->DropConsumer();
+    }
+
+    State<T>* get() const { return st_.get(); }
+    State<T>* operator->() const { return st_.get(); }
+    State<T>& operator*() const { return *st_; }
+    explicit operator bool() const { return static_cast<bool>(st_); }
+
+private:
+    Rc<State<T>> st_;
+};
 
 struct PromiseBase {
     StateBase* state = nullptr;
@@ -163,11 +200,11 @@ protected:
 
 template <class T>
 struct TaskAwaiter {
-    Rc<State<T>> st;
+    Consumer<T> st;
     std::coroutine_handle<> registered;
     PromiseBase* promise = nullptr;
 
-    TaskAwaiter(Rc<State<T>> s) : st(std::move(s)) {}
+    TaskAwaiter(Consumer<T> s) : st(std::move(s)) {}
     TaskAwaiter(const TaskAwaiter&) = delete;
     TaskAwaiter& operator=(const TaskAwaiter&) = delete;
     // A waiting frame destroyed by its own owner (a routine stopped mid-await, say) takes its
@@ -286,7 +323,7 @@ private:
         if (!st_) throw std::logic_error("The task is not set");
         return *st_;
     }
-    async_detail::Rc<async_detail::State<T>> st_;
+    async_detail::Consumer<T> st_;
 };
 
 template <>
@@ -359,6 +396,18 @@ public:
     }
     bool TrySetCanceled() const {
         return TrySetException(std::make_exception_ptr(CancellationError()));
+    }
+    // Runs `fn` once if every handle of the task and every awaiter goes before it is set (at
+    // once when none is left now): nobody can see the outcome any more, so the work for it may
+    // stop. A set task forgets `fn`.
+    void OnForsaken(std::function<void()> fn) const {
+        auto& st = *core_->st;
+        if (st.Done()) return;
+        if (st.consumers == 0) {
+            fn();
+            return;
+        }
+        st.onForsaken = std::move(fn);
     }
 
 private:

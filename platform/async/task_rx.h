@@ -52,7 +52,9 @@ Observable<async_detail::StreamValue<T>> ToObservable(Task<T> task) {
 
 // The first value of `source` (at once when it has a current value). Fails with the stream's
 // error, with "Sequence contains no elements" when it completes empty, and with a
-// CancellationError when `token` is cancelled first.
+// CancellationError when `token` is cancelled first. Once nobody holds the task or awaits it any
+// more (its coroutine was destroyed with its owner, say), the subscription is disposed, so a
+// long-lived stream does not keep it and what it holds.
 template <class Source>
 Task<typename Source::ValueType> FirstValue(const Source& source, CancellationToken token = {}) {
     using T = typename Source::ValueType;
@@ -73,12 +75,17 @@ Task<typename Source::ValueType> FirstValue(const Source& source, CancellationTo
                                                     src.TrySetException(e);
                                                 },
                                                 nullptr});
-    if (!task.IsCompleted() && token.CanBeCanceled()) {
+    if (task.IsCompleted()) return task;
+    if (token.CanBeCanceled()) {
         *reg = token.Register([src, sub] {
             sub->Dispose();
             src.TrySetCanceled();
         });
     }
+    src.OnForsaken([sub, reg] {
+        reg->Dispose();
+        sub->Dispose();
+    });
     return task;
 }
 

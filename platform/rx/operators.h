@@ -18,12 +18,20 @@ struct EndingSink {
     Disposable other;
     bool done = false;
 
+    // Disposes the upstream and lets go of the downstream observer: a handle kept after the end
+    // holds nothing of the subscriber.
     void End() {
         done = true;
         auto a = std::exchange(up, Disposable());
         auto b = std::exchange(other, Disposable());
+        auto d = std::move(down);
         a.Dispose();
         b.Dispose();
+    }
+    // The upstream let go of the operator's observer without ending it: nothing can reach the
+    // operator any more.
+    void SourceGone() {
+        if (!done) End();
     }
     void SetUp(Disposable d) {
         if (done)
@@ -40,13 +48,13 @@ struct EndingSink {
     // Ends the operator and answers the downstream observer, taken out so that nothing the
     // callback does can free it under us.
     std::shared_ptr<Observer<T>> EndAndTake() {
+        auto d = std::move(down);
         End();
-        return std::move(down);
+        return d;
     }
     // Hands a value on; the callback stays alive until it returns, even if it ends the operator.
     void Next(const T& v) const {
-        auto d = down;
-        d->Next(v);
+        if (auto d = down) d->Next(v);
     }
     // Reads as disposed once the operator ended on its own, too.
     static Disposable Handle(const std::shared_ptr<EndingSink>& s) {
@@ -60,6 +68,23 @@ struct EndingSink {
         return Disposable(std::move(h));
     }
 };
+
+// The operator state `s` as its upstream observers hold it. The operator holds its upstream
+// subscription and the upstream holds these observers, so once the upstream lets go of every one
+// of them without ending the operator (its source is gone, or never emits) the operator is told
+// (`SourceGone`); otherwise it and its subscriber would keep each other alive for ever.
+template <class S>
+std::shared_ptr<S> HeldByUpstream(const std::shared_ptr<S>& s) {
+    struct Link {
+        std::shared_ptr<S> s;
+        explicit Link(std::shared_ptr<S> p) : s(std::move(p)) {}
+        Link(const Link&) = delete;
+        Link& operator=(const Link&) = delete;
+        ~Link() { s->SourceGone(); }
+    };
+    auto link = std::make_shared<Link>(s);
+    return std::shared_ptr<S>(link, s.get());
+}
 
 template <class T>
 Observer<T> Forwarding(std::shared_ptr<Observer<T>> d, std::function<void(const T&)> next) {
@@ -131,17 +156,18 @@ Observable<T> ObservableOps<Self, T>::First(P pred) const {
         using S = rx_detail::EndingSink<T>;
         auto s = std::make_shared<S>();
         s->down = std::make_shared<Observer<T>>(std::move(down));
-        s->SetUp(src.Subscribe(Observer<T>{[s, pred](const T& v) mutable {
+        auto up = rx_detail::HeldByUpstream(s);
+        s->SetUp(src.Subscribe(Observer<T>{[s = up, pred](const T& v) mutable {
                                                if (s->done || !pred(v)) return;
                                                auto d = s->EndAndTake();
                                                d->Next(v);
                                                d->Completed();
                                            },
-                                           [s](std::exception_ptr e) {
+                                           [s = up](std::exception_ptr e) {
                                                if (s->done) return;
                                                s->EndAndTake()->Error(std::move(e));
                                            },
-                                           [s] {
+                                           [s = up] {
                                                if (s->done) return;
                                                s->EndAndTake()->Error(rx_detail::NoElementsError());
                                            }}));
@@ -158,7 +184,8 @@ Observable<T> ObservableOps<Self, T>::Take(int count) const {
         auto s = std::make_shared<S>();
         s->down = std::make_shared<Observer<T>>(std::move(down));
         auto left = std::make_shared<int>(count);
-        s->SetUp(src.Subscribe(Observer<T>{[s, left](const T& v) {
+        auto up = rx_detail::HeldByUpstream(s);
+        s->SetUp(src.Subscribe(Observer<T>{[s = up, left](const T& v) {
                                                if (s->done) return;
                                                if (--*left > 0) {
                                                    s->Next(v);
@@ -168,10 +195,10 @@ Observable<T> ObservableOps<Self, T>::Take(int count) const {
                                                d->Next(v);
                                                d->Completed();
                                            },
-                                           [s](std::exception_ptr e) {
+                                           [s = up](std::exception_ptr e) {
                                                if (!s->done) s->EndAndTake()->Error(std::move(e));
                                            },
-                                           [s] {
+                                           [s = up] {
                                                if (!s->done) s->EndAndTake()->Completed();
                                            }}));
         return S::Handle(s);
@@ -211,13 +238,16 @@ Observable<T> ObservableOps<Self, T>::TakeUntil(const Observable<U>& other) cons
                                                 },
                                                 nullptr}));
         if (s->done) return S::Handle(s);
-        s->SetUp(src.Subscribe(Observer<T>{[s](const T& v) {
+        // Only the source's side ends the operator when it lets go: a stopping stream that is
+        // gone merely never stops it.
+        auto up = rx_detail::HeldByUpstream(s);
+        s->SetUp(src.Subscribe(Observer<T>{[s = up](const T& v) {
                                                if (!s->done) s->Next(v);
                                            },
-                                           [s](std::exception_ptr e) {
+                                           [s = up](std::exception_ptr e) {
                                                if (!s->done) s->EndAndTake()->Error(std::move(e));
                                            },
-                                           [s] {
+                                           [s = up] {
                                                if (!s->done) s->EndAndTake()->Completed();
                                            }}));
         return S::Handle(s);
@@ -255,7 +285,11 @@ auto ObservableOps<Self, T>::SelectMany(F f) const
             int active = 0;
             void Stop() {
                 stopped = true;
+                auto d = std::move(down);
                 all.Dispose();
+            }
+            void SourceGone() {
+                if (!stopped) Stop();
             }
             void MaybeComplete() {
                 if (!stopped && outerDone && active == 0) {
@@ -268,14 +302,17 @@ auto ObservableOps<Self, T>::SelectMany(F f) const
         };
         auto s = std::make_shared<S>();
         s->down = std::make_shared<Observer<R>>(std::move(down));
-        auto fail = [s](std::exception_ptr e) {
+        // The outer and every inner observer share one hold: the operator ends when all of their
+        // sources are gone.
+        auto up = rx_detail::HeldByUpstream(s);
+        auto fail = [s = up](std::exception_ptr e) {
             if (s->stopped) return;
             auto d = std::move(s->down);
             s->Stop();
             d->Error(std::move(e));
         };
         auto outer = src.Subscribe(
-            Observer<T>{[s, f, fail](const T& v) mutable {
+            Observer<T>{[s = up, f, fail](const T& v) mutable {
                             if (s->stopped) return;
                             Inner inner = f(v);
                             ++s->active;
@@ -291,7 +328,7 @@ auto ObservableOps<Self, T>::SelectMany(F f) const
                                                                    }}));
                         },
                         fail,
-                        [s] {
+                        [s = up] {
                             s->outerDone = true;
                             s->MaybeComplete();
                         }});
@@ -326,8 +363,10 @@ Observable<T> ObservableOps<Self, T>::Amb(const Observable<T>& other) const {
         };
         auto s = std::make_shared<S>();
         s->down = std::make_shared<Observer<T>>(std::move(down));
-        // Any first notification decides; the loser's subscription is dropped.
-        auto side = [s](int me) {
+        // Any first notification decides; the loser's subscription is dropped. Both sides share
+        // one hold, so the operator ends when both sources are gone.
+        auto up = rx_detail::HeldByUpstream(s);
+        auto side = [s = up](int me) {
             return Observer<T>{[s, me](const T& v) {
                                    if (s->done) return;
                                    if (s->winner == 0) {

@@ -391,6 +391,41 @@ TEST_F(AsyncTest, FirstValueHonoursItsTokenAndStreamErrors) {
     EXPECT_THROW(empty.Result(), std::logic_error);
 }
 
+Task<> AwaitFirst(Ref<SceneObject> owner, Observable<int> stream, Log_* log) {
+    co_await BindOwner(owner);
+    int v = co_await FirstValue(stream);
+    log->push_back("got " + std::to_string(v));
+}
+
+// Nobody can see the outcome any more once the task's last handle and its awaiting coroutine are
+// gone: the stream must not keep the subscription (and whatever it holds) for ever.
+TEST_F(AsyncTest, FirstValueLetsGoOfItsStreamOnceNobodyCanSeeTheResult) {
+    Subject<int> s;  // a long-lived source, as the service container's
+    auto nested = s.AsObservable().First();
+    CancellationSource cs;
+    (void)FirstValue(nested);
+    (void)FirstValue(s, cs.Token());
+    EXPECT_FALSE(s.HasObservers()) << "tasks dropped at once";
+
+    SceneObject& o = h.Make("owner");
+    Task<> run = AwaitFirst(Ref<SceneObject>(o), nested, &log);
+    Task<> plain = AwaitFirst(Ref<SceneObject>(h.Make("other")), s.AsObservable(), &log);
+    EXPECT_TRUE(s.HasObservers());
+    Object::DestroyImmediate(&o);
+    EXPECT_TRUE(run.IsCanceled());
+    s.OnNext(1);
+    EXPECT_EQ(log, (Log_{"got 1"})) << "only the live coroutine resumes";
+    EXPECT_FALSE(s.HasObservers());
+
+    // A handle kept past its awaiter still sees the value.
+    Task<int> kept = FirstValue(nested);
+    { Task<int> copy = kept; }
+    EXPECT_TRUE(s.HasObservers());
+    s.OnNext(2);
+    EXPECT_EQ(kept.Result(), 2);
+    EXPECT_EQ(h.log().Count(LogType::Exception), 0u);
+}
+
 // A coroutine type of another module (routines, say) that awaits tasks.
 struct Foreign {
     struct promise_type {

@@ -345,6 +345,63 @@ TEST_F(RxTest, OperatorEndedFromInsideTheHandlerKeepsTheRunningCallbackAlive) {
     }
 }
 
+// An operator that ends on its own holds its upstream subscription while the upstream holds the
+// operator's observer. Neither end may keep the other alive once it is gone: disposing lets go of
+// the subscriber's callbacks, and so does the source's end, even with the handle still held and
+// however the operators nest (the container's resolution is a First inside a First).
+TEST_F(RxTest, ChainsLetGoOfTheSubscriberOnceDisposedOrOnceTheSourceIsGone) {
+    struct Case {
+        const char* name;
+        std::function<Observable<int>(const Observable<int>&)> chain;
+    };
+    Subject<int> lives;  // a second stream that outlives the source
+    const std::size_t held = LiveSubscriptions();
+    const Case cases[] = {
+        {"First of First", [](const Observable<int>& s) { return s.First().First(); }},
+        {"Where, Select and First of First",
+         [](const Observable<int>& s) {
+             return s.Where([](int v) { return v > 0; })
+                 .Select([](int v) { return v + 1; })
+                 .First()
+                 .First();
+         }},
+        {"Take of Take", [](const Observable<int>& s) { return s.Take(3).Take(2); }},
+        {"TakeUntil a live stream",
+         [&](const Observable<int>& s) { return s.First().TakeUntil(lives.AsObservable()); }},
+        {"TakeUntil the source's First",
+         [](const Observable<int>& s) { return s.TakeUntil(s.First()); }},
+        {"Amb of two Firsts", [](const Observable<int>& s) { return s.First().Amb(s.First()); }},
+        {"SelectMany over a First",
+         [](const Observable<int>& s) {
+             return s.First().SelectMany([s](int) { return s.First(); });
+         }},
+        {"Merge of two Firsts",
+         [](const Observable<int>& s) { return s.First().Merge(s.First()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool disposeFirst : {true, false}) {
+            auto state = std::make_shared<int>(0);
+            std::weak_ptr<int> watch = state;
+            Disposable handle;
+            {
+                Subject<int> s;
+                handle = c.chain(s.AsObservable()).Subscribe([state](int) {});
+                state.reset();
+                EXPECT_FALSE(watch.expired());
+                if (disposeFirst) {
+                    handle.Dispose();
+                    EXPECT_TRUE(watch.expired()) << "disposed while the source lives";
+                    EXPECT_FALSE(s.HasObservers());
+                }
+            }
+            EXPECT_TRUE(watch.expired()) << "the source is gone";
+            EXPECT_EQ(LiveSubscriptions(), held);
+        }
+    }
+    EXPECT_FALSE(lives.HasObservers());
+}
+
 TEST_F(RxTest, WhereIsAFiltersByRegisteredType) {
     Subject<Object*> s;
     SceneObject& o = h.Make("o");

@@ -74,12 +74,13 @@ struct RunnerProcess : ::testing::Test {
     void Write(const fs::path& p, const std::string& text) {
         std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
     }
-    // `env` goes before the command ("DISPLAY=:42"); no display unless it names one. Leak checks
-    // are off as in the test preset: the system's D-Bus library keeps a buffer for good.
+    // `env` goes before the command ("DISPLAY=:42") and wins over the defaults; no display unless
+    // it names one. The game runs with leak checks on, and with the software GL driver on one
+    // thread, as the harness sets it up for the same reason.
     Result Run(const std::string& args, const std::string& env = "") {
         const std::string cmd =
-            "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "
-            "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR LP_NUM_THREADS=0 "
+            "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 " +
             env + " '" QUILLET_BIN "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
             (dir / "err").string() + "' </dev/null";
         int rc = std::system(cmd.c_str());
@@ -124,8 +125,10 @@ TEST_F(RunnerProcess, RefusedAndFailedCapturesAreReportedAndTheExitStatusSaysSo)
 }
 
 TEST_F(RunnerProcess, ADisplayWithNoServerBehindItRunsHeadlessAndSaysSoOnce) {
-    auto r =
-        Run("--size 54x96 --frames 120 --data '" + (dir / "data").string() + "'", "DISPLAY=:4242");
+    // Leak checks off here only: SDL's video probe loads D-Bus, whose library keeps its buffers
+    // until dbus_shutdown, which SDL leaves to the application and nothing here links.
+    auto r = Run("--size 54x96 --frames 120 --data '" + (dir / "data").string() + "'",
+                 "DISPLAY=:4242 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("quillet: headless", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("ran 120 frames"), std::string::npos) << r.out;

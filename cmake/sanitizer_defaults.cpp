@@ -4,8 +4,11 @@
 
 extern "C" {
 
+// The leak checker's own record of dynamic TLS blocks picks up a corrupt entry for the main
+// thread once the GL driver is loaded, and its tracer then crashes at exit. Without that record
+// the loader's TLS blocks are still scanned, as allocations of the dynamic linker.
 __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-    return "detect_stack_use_after_return=1:detect_leaks=1";
+    return "detect_stack_use_after_return=1:detect_leaks=1:intercept_tls_get_addr=0";
 }
 
 __attribute__((visibility("default"), used)) const char* __ubsan_default_options() {

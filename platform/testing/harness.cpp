@@ -12,11 +12,6 @@
 namespace platform::testing {
 
 Harness::Harness(double delta) {
-    // The software GL driver renders the tests' small frames on the calling thread. With its
-    // rasterizer threads, the leak checker's thread tracer at exit now and then reads a corrupt
-    // dynamic-TLS record they leave and crashes (a fault of the checker, not a leak); a value set
-    // in the environment still wins.
-    ::setenv("LP_NUM_THREADS", "0", 0);
     std::string pattern = (std::filesystem::temp_directory_path() / "quillet-test-XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');

@@ -75,11 +75,10 @@ struct RunnerProcess : ::testing::Test {
         std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
     }
     // `env` goes before the command ("DISPLAY=:42") and wins over the defaults; no display unless
-    // it names one. The game runs with leak checks on, and with the software GL driver on one
-    // thread, as the harness sets it up for the same reason.
+    // it names one. The game runs with leak checks on.
     Result Run(const std::string& args, const std::string& env = "") {
         const std::string cmd =
-            "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR LP_NUM_THREADS=0 "
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "
             "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 " +
             env + " '" QUILLET_BIN "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
             (dir / "err").string() + "' </dev/null";

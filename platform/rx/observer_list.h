@@ -24,12 +24,6 @@
 
 namespace platform::rx_detail {
 
-// Observers that some source holds right now, of every type (main thread only).
-inline std::size_t& HeldObservers() {
-    static std::size_t count = 0;
-    return count;
-}
-
 template <class T>
 class ObserverList;
 
@@ -96,7 +90,6 @@ public:
     // A list that goes without a Close still lets go of its observers: a subscription handle
     // kept elsewhere holds the node, and an operator's observer in it may hold that very handle.
     virtual ~ObserverList() {
-        HeldObservers() -= nodes_.size();
         for (auto& n : nodes_) n->owner = nullptr;
         for (auto& n : nodes_) {
             n->dead = true;
@@ -127,7 +120,6 @@ public:
         n->obs = std::move(o);
         n->owner = this;
         nodes_.push_back(n);
-        ++HeldObservers();
         if (node) *node = n.get();
         return Disposable(std::make_shared<Subscription<T>>(std::move(n)));
     }
@@ -227,7 +219,6 @@ private:
                                              [](const Rc<Node<T>>& n) { return !n->dead; });
         for (auto it = keepEnd; it != nodes_.end(); ++it) gone.push_back(std::move(*it));
         nodes_.erase(keepEnd, nodes_.end());
-        HeldObservers() -= gone.size();
         // The list is consistent again before any observer is released: releasing runs
         // destructors of captured state, which may come back here. Clearing the observer also
         // breaks the cycle of an operator that holds its own upstream subscription.
@@ -256,9 +247,3 @@ void Subscription<T>::Dispose() {
 }
 
 }  // namespace platform::rx_detail
-
-namespace platform {
-// Subscriptions that sources hold right now, for checks that repeated work (a level loaded again
-// and again) leaves none behind.
-inline std::size_t LiveSubscriptions() { return rx_detail::HeldObservers(); }
-}  // namespace platform

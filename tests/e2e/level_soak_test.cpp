@@ -40,9 +40,9 @@ TEST(LevelSoak, LoadingTheLevelAgainAndAgainLeavesNoSubscriptionBehind) {
     // The first reload may still add what lives for the whole run (a lazily made service).
     reload();
     reload();
-    const std::size_t settled = LiveSubscriptions();
+    const std::int64_t settled = LiveSubscriptionCount();
     for (int i = 0; i < 5; ++i) reload();
-    EXPECT_EQ(LiveSubscriptions(), settled);
+    EXPECT_EQ(LiveSubscriptionCount(), settled);
     EXPECT_TRUE(h.log().Texts(LogType::Error).empty())
         << ::testing::PrintToString(h.log().Texts(LogType::Error));
 }

@@ -355,7 +355,7 @@ TEST_F(RxTest, ChainsLetGoOfTheSubscriberOnceDisposedOrOnceTheSourceIsGone) {
         std::function<Observable<int>(const Observable<int>&)> chain;
     };
     Subject<int> lives;  // a second stream that outlives the source
-    const std::size_t held = LiveSubscriptions();
+    const std::int64_t held = LiveSubscriptionCount();
     const Case cases[] = {
         {"First of First", [](const Observable<int>& s) { return s.First().First(); }},
         {"Where, Select and First of First",
@@ -396,7 +396,7 @@ TEST_F(RxTest, ChainsLetGoOfTheSubscriberOnceDisposedOrOnceTheSourceIsGone) {
                 }
             }
             EXPECT_TRUE(watch.expired()) << "the source is gone";
-            EXPECT_EQ(LiveSubscriptions(), held);
+            EXPECT_EQ(LiveSubscriptionCount(), held);
         }
     }
     EXPECT_FALSE(lives.HasObservers());

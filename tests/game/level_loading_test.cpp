@@ -133,8 +133,9 @@ TEST_F(GameFixture, LoadLevelReplacesTheLevelAndPublishesIt) {
     h.Step();
     std::vector<bool> loaded;
     int reloading = 0;
-    world->LevelLoaded.Subscribe([&](bool v) { loaded.push_back(v); }).AddTo(world);
-    world->LevelReloading.Subscribe([&](Unit) { ++reloading; }).AddTo(world);
+    platform::CompositeDisposable subs;  // goes before the locals it captures do
+    world->LevelLoaded.Subscribe([&](bool v) { loaded.push_back(v); }).AddTo(subs);
+    world->LevelReloading.Subscribe([&](Unit) { ++reloading; }).AddTo(subs);
     data->Level.SetValue(4);  // template 2
 
     bool done = false;

@@ -50,7 +50,8 @@ TEST_F(RoundFlow, WithTheLevelLoadedInTheLobbyARoundStartsInTheFrameOfThePlay) {
     ASSERT_TRUE(world->LevelLoaded.Value());
     int fadesBefore = fadeIns + fadeOuts;
     std::vector<bool> loaded;
-    world->LevelLoaded.Subscribe([&](bool v) { loaded.push_back(v); }).AddTo(game);
+    platform::CompositeDisposable subs;  // goes before `loaded` does
+    world->LevelLoaded.Subscribe([&](bool v) { loaded.push_back(v); }).AddTo(subs);
 
     Task<> launch = game->LaunchRound();
     EXPECT_TRUE(launch.IsCompleted());

@@ -53,7 +53,7 @@ void RewardAnimator::SpawnReward(int n, glm::vec3 spawnPosition,
 }
 
 void RewardAnimator::Run(int n, const Spawn& spawn) {
-    if (n <= 0) return;
+    // The notifications follow every spawn, one of no icons too: owners wait for them.
     platform::Ref<RewardAnimator> self(this);
     platform::Observables::Timer(scaleTime + spawnTime + floatTime + moveToTargetTime, Clock())
         .Subscribe([self](platform::Unit) {
@@ -65,6 +65,8 @@ void RewardAnimator::Run(int n, const Spawn& spawn) {
             if (RewardAnimator* a = self.get()) a->OnMoveAnimationStarted.Execute();
         })
         .AddTo(_lifetimeDisposables);
+
+    if (n <= 0) return;
 
     // Grow the pool to n inactive icons.
     pool.erase(std::remove_if(pool.begin(), pool.end(), [](auto& r) { return !r.alive(); }),

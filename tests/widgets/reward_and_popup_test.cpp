@@ -87,6 +87,20 @@ TEST_F(RewardTest, OverlappingSpawnsGrowThePoolAndLaterSpawnsReuseIt) {
     EXPECT_EQ(anim->Pool().size(), 8u);
 }
 
+TEST_F(RewardTest, ASpawnOfNoIconsStillReportsItsPhasesOnTime) {
+    anim->SpawnReward();  // rewardNumber is 0
+    EXPECT_TRUE(anim->Pool().empty());
+    h.StepSeconds(1.25);
+    EXPECT_EQ(started, 0);
+    h.StepSeconds(0.1);
+    EXPECT_EQ(started, 1);
+    h.StepSeconds(1.0);
+    EXPECT_EQ(completed, 0);
+    h.StepSeconds(0.1);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(hits, 0);
+}
+
 TEST_F(RewardTest, IgnoringTheTimeScalePlaysThroughAPauseAndDisablingDropsTheNotifications) {
     anim->ignoreTimeScale = true;
     Time::SetTimeScale(0);

@@ -108,7 +108,11 @@ void DialogTabsManager::OnTabSelected(platform::Object* selectedTabObj) {
             button->SetInteractable(tab->Enabled());
         }
     }
-    if (index == _selectedTabIndx) return;
+    // The same tab again changes nothing, unless it lost its selection meanwhile (it was
+    // disabled, which deselects it but keeps the index) and is now chosen once more.
+    if (index == _selectedTabIndx &&
+        (index < 0 || _tabCallbacks[static_cast<std::size_t>(index)].Tab.get()->Selected()))
+        return;
     _selectedTabIndx = index;
     if (index < 0) return;
     for (std::size_t i = 0; i < _tabCallbacks.size(); ++i)

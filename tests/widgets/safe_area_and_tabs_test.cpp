@@ -205,10 +205,18 @@ TEST_F(TabsTest, DisablingDeselectsAndDesaturatesUntilEnabledAgain) {
     EXPECT_EQ(View(1, 1).GetComponent<Image>()->GetMaterial(), nullptr);
     EXPECT_EQ(label->Color(), before);
     EXPECT_TRUE(Tab(1).Button()->Interactable());
-    // Re-enabled, the tab can be chosen again.
+    // Re-enabled, the tab can be chosen again, straight away.
+    tabs->OnTabSelected(&Tab(1).Owner());
+    EXPECT_EQ(owner->calls, "22");
+    EXPECT_TRUE(Tab(1).Selected());
+    EXPECT_TRUE(View(1, 0).ActiveSelf());
+    EXPECT_FALSE(View(1, 1).ActiveSelf());
+    // Once selected, choosing it again runs nothing more.
+    tabs->OnTabSelected(&Tab(1).Owner());
+    EXPECT_EQ(owner->calls, "22");
     tabs->OnTabSelected(&Tab(0).Owner());
     tabs->OnTabSelected(&Tab(1).Owner());
-    EXPECT_EQ(owner->calls, "212");
+    EXPECT_EQ(owner->calls, "2212");
 }
 
 TEST_F(TabsTest, AMissingMethodIsReportedAndLeavesThatTabWithoutACallback) {

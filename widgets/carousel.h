@@ -102,8 +102,17 @@ public:
         _reverseItems = isReversed;
         Vantor::Gui::Carousels::CarouselScroller* s = Scroller();
         if (s) {
-            auto forward = [this] { return SwapForward(); };
-            auto backward = [this] { return SwapBackward(); };
+            // The scroller outlives a carousel that its owner dropped: the handlers then answer
+            // nothing instead of reaching into a carousel that is gone.
+            std::weak_ptr<Carousel*> alive = _alive;
+            Vantor::Gui::Carousels::SwapHandler forward = [alive]() -> std::optional<glm::vec2> {
+                if (auto self = alive.lock()) return (*self)->SwapForward();
+                return std::nullopt;
+            };
+            Vantor::Gui::Carousels::SwapHandler backward = [alive]() -> std::optional<glm::vec2> {
+                if (auto self = alive.lock()) return (*self)->SwapBackward();
+                return std::nullopt;
+            };
             if (isReversed)
                 s->SetSwapHandlers(backward, forward);
             else
@@ -393,6 +402,8 @@ protected:
         _extraItems.clear();
     }
 
+    // Held only here; the scroller's swap handlers watch it through weak pointers.
+    std::shared_ptr<Carousel*> _alive = std::make_shared<Carousel*>(this);
     platform::Ref<Vantor::Gui::Carousels::CarouselScroller> _scroller;
     std::shared_ptr<ICarouselFactory<TData>> _itemFactory;
     std::function<void(Item&)> _environmentInitializer;

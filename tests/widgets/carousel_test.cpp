@@ -182,6 +182,20 @@ TEST_F(CarouselTest, SwapsMoveOneRowAndStopAtTheEndsOfTheData) {
     for (auto& c : factory->made) EXPECT_TRUE(c->disposed);
 }
 
+TEST_F(CarouselTest, ADroppedCarouselLeavesItsScrollerSafe) {
+    Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100});
+    {
+        auto carousel = std::make_unique<Carousel<int>>(
+            *scroller, factory, std::function<void(ICarouselItem<int>&)>{}, std::nullopt, 1);
+        carousel->Init(Data(10));
+        h.Step();  // six views laid out: 650 wide in a view of 540
+    }
+    // Scrolled past the far edge, the swap check asks a handler of the carousel that is gone.
+    scroller->Content()->SetAnchoredPosition({-200, 0});
+    EXPECT_FALSE(scroller->TrySwap());
+    h.Step(3);
+}
+
 TEST_F(CarouselTest, AGridSwapsWholeRowsAndItsRowSizeComesFromTheView) {
     Make(
         "Vantor.Gui.Carousel.CarouselVerticalScroller", {340, 320}, "",

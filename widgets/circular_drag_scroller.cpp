@@ -13,7 +13,11 @@ PLATFORM_REGISTER_TYPE(CustomHorizontalScroller)
 
 namespace {
 float Sign(float x) { return x >= 0 ? 1.0f : -1.0f; }
-float Wrap(float x) { return x - std::floor(x); }
+// Into [0, 1). A value just below a whole number rounds to 1 in float; that is 0 on the circle.
+float Wrap(float x) {
+    float r = x - std::floor(x);
+    return r < 1.0f ? r : 0.0f;
+}
 }  // namespace
 
 bool CustomHorizontalScroller::HighVelocity() const {

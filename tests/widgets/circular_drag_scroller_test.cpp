@@ -59,6 +59,11 @@ TEST_F(ScrollerTest, DraggingFollowsTheFingerAndTheValueWrapsBothWays) {
     float held = s->NormalizedValue;
     h.Step();
     EXPECT_FLOAT_EQ(s->NormalizedValue, held);
+    // Just below 0 is just below 1, which float rounds to 1: that is 0 on the circle.
+    s->NormalizedValue = -1e-9f;
+    h.Step();
+    EXPECT_GE(s->NormalizedValue, 0.0f);
+    EXPECT_LT(s->NormalizedValue, 1.0f);
 }
 
 TEST_F(ScrollerTest, TheMagnetPullsTheShortWayOnlyWhileSlowAndDampsHarder) {

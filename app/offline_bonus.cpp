@@ -31,41 +31,26 @@ float COfflineBonusX::GetCurrentTime() const {
     return std::nearbyint(static_cast<float>(platform::Clocks::BootTimeMs()) / 1000.0f);
 }
 
-double OfflineBonusX::PassedSeconds(double lastPlayTime, double now, double maxWaitDays) {
-    if (lastPlayTime <= 0) return 0;
-    double cap = maxWaitDays * HoursInDay * SecondsInHour;
-    return std::clamp(now - lastPlayTime, 0.0, std::max(cap, 0.0));
-}
-
-double OfflineBonusX::Bonus(const OfflineBonusConfig& config, double passed, double perSecond) {
-    if (!(passed > config.secondsForGenerateBonus)) return 0;
-    double bonus = passed * perSecond;
-    if (config.limitMaxBonusAmount) bonus = std::min(bonus, double{config.maxBonusAmount});
-    return std::floor(std::max(bonus, 0.0));
-}
-
 void OfflineBonusX::OnEnabled() {
     if (!_config) {
         platform::Log::Error("[OfflineBonusX]: Config is not stated", this);
         return;
     }
     _contract = COfflineBonusX::Get(this, "");
-    auto passed = [this](float lastPlayTime) {
-        return PassedSeconds(lastPlayTime, _contract->GetCurrentTime(), _config->maxWaitDays);
-    };
     _contract->GenerateBonus
-        .Subscribe([this, passed](const COfflineBonusX::FloatArgs& a) {
+        .Subscribe([this](const COfflineBonusX::FloatArgs& a) {
             auto& [last, perSecond, callback] = a;
-            // The float generator works in floats throughout.
-            float bonus = static_cast<float>(
-                Bonus(*_config, static_cast<float>(passed(last)), double{perSecond}));
+            float passed = PassedSeconds(last, _contract->GetCurrentTime(), _config->maxWaitDays);
+            float bonus = Bonus(*_config, passed, perSecond);
             if (callback) callback(bonus);
         })
         .AddTo(_lifetimeDisposables);
     _contract->GenerateBonusDouble
-        .Subscribe([this, passed](const COfflineBonusX::DoubleArgs& a) {
+        .Subscribe([this](const COfflineBonusX::DoubleArgs& a) {
             auto& [last, perSecond, callback] = a;
-            double bonus = Bonus(*_config, passed(last), perSecond);
+            double passed = PassedSeconds(double{last}, double{_contract->GetCurrentTime()},
+                                          double{_config->maxWaitDays});
+            double bonus = Bonus(*_config, passed, perSecond);
             if (callback) callback(bonus);
         })
         .AddTo(_lifetimeDisposables);

@@ -2,6 +2,8 @@
 // The offline-bonus module: turns the time a player was away into a reward amount. Callers keep
 // the time of the last play as GetCurrentTime() gave it then.
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -52,11 +54,24 @@ public:
 
     OfflineBonusX() = default;
 
-    // Seconds away: 0 for no last play time, else now - lastPlay within [0, the cap].
-    static double PassedSeconds(double lastPlayTime, double now, double maxWaitDays);
+    // Seconds away: 0 for no last play time, else now - lastPlay within [0, the cap]. The float
+    // generator works in float and the double one in double, each rounding as its type does.
+    template <class T>
+    static T PassedSeconds(T lastPlayTime, T now, T maxWaitDays) {
+        if (lastPlayTime <= 0) return 0;
+        T cap = maxWaitDays * HoursInDay * SecondsInHour;
+        return std::clamp(now - lastPlayTime, T{0}, std::max(cap, T{0}));
+    }
     // The bonus for `passed` seconds at `perSecond`: 0 up to the threshold, capped when asked,
     // never negative, rounded down.
-    static double Bonus(const OfflineBonusConfig& config, double passed, double perSecond);
+    template <class T>
+    static T Bonus(const OfflineBonusConfig& config, T passed, T perSecond) {
+        if (!(passed > static_cast<T>(config.secondsForGenerateBonus))) return 0;
+        T bonus = passed * perSecond;
+        if (config.limitMaxBonusAmount)
+            bonus = std::min(bonus, static_cast<T>(config.maxBonusAmount));
+        return std::floor(std::max(bonus, T{0}));
+    }
 
     void OnEnabled() override;
     void OnDisabled() override;

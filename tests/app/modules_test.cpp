@@ -6,6 +6,7 @@
 #include "app_fixture.h"
 #include "core/container.h"
 #include "loopback_http.h"
+#include "platform/device/clocks.h"
 #include "platform/device/http.h"
 
 using namespace platform;
@@ -43,6 +44,36 @@ TEST(OfflineBonus, TheBonusStartsAfterTheThresholdAndRoundsDown) {
         SCOPED_TRACE(::testing::Message() << c.passed << " x " << c.perSecond);
         EXPECT_DOUBLE_EQ(OfflineBonusX::Bonus(*c.config, c.passed, c.perSecond), c.bonus);
     }
+}
+
+// 1000 s at 0.7 a second: in float the product rounds up to 700, in double (of the same float
+// rate) it stays just under and rounds down to 699. Each generator rounds as its own type does.
+TEST(OfflineBonus, EachGeneratorComputesInItsOwnPrecision) {
+    OfflineBonusConfig plain;
+    EXPECT_EQ(OfflineBonusX::Bonus(plain, 1000.0f, 0.7f), 700.0f);
+    EXPECT_EQ(OfflineBonusX::Bonus(plain, 1000.0, double{0.7f}), 699.0);
+    EXPECT_EQ(OfflineBonusX::PassedSeconds(1000.0f, 1300.0f, 3.0f), 300.0f);
+}
+
+TEST_F(AppFixture, TheFloatGeneratorComputesInFloatAndTheExampleLogsItsBonus) {
+    Put("Configs/Bonus",
+        R"({"type": "Nimbrel.Common.Modules.OfflineBonus.OfflineBonusConfig", "fields": {}})");
+    Put("Modules/Bonus", R"({"root": {"name": "OfflineBonus", "components": [
+        {"type": "Nimbrel.Common.Modules.OfflineBonus.OfflineBonusX",
+         "fields": {"_config": {"asset": "Configs/Bonus"}}},
+        {"type": "Nimbrel.Common.Modules.OfflineBonus.OfflineBonusExample"}]}})");
+    auto now = std::nearbyint(static_cast<float>(platform::Clocks::BootTimeMs()) / 1000.0f);
+    if (now <= 10000.0f) GTEST_SKIP() << "the machine booted less than 10000 s ago";
+    Spawn("Modules/Bonus");
+    auto contract = Modules::All().Resolve<COfflineBonusX>();
+    ASSERT_TRUE(contract);
+    float got = -1;
+    contract->GenerateBonus.Execute(
+        {contract->GetCurrentTime() - 1000.0f, 0.7f, [&](float b) { got = b; }});
+    EXPECT_EQ(got, 700.0f);
+    // The example asks for 10000 s at 3.275 at its first frame.
+    h.Step();
+    EXPECT_TRUE(h.log().ContainsSubstring("GENERATED BONUS: 32750"));
 }
 
 TEST_F(AppFixture, OfflineBonusAnswersThroughItsContractUntilDisabled) {

@@ -41,11 +41,11 @@ void DevPanel::StepLevel(int delta) {
 Task<> DevPanel::Init() {
     co_await GuiController::Init();
     co_await BindOwner(this);
-    co_await NextFrame();
-    // A shipped build without the developer flag never shows the panel. Checked a frame after
-    // the showing, once the panel is on the stack it must leave.
+    // A shipped build without the developer flag never shows the panel. It leaves a frame after
+    // the showing, once it is on the stack it must leave.
     Ref<AppManagers::MConfig> config = co_await Catalog::ResolveAsync<AppManagers::MConfig>();
     if (!IsAvailable(config.get())) {
+        co_await NextFrame();
         Log::Warning("[DevPanel]: the developer panel is off in this build");
         CloseImmediate();
         co_return;

@@ -41,10 +41,10 @@ void SpecialButton::OnFirstFrame() {
 }
 
 void SpecialButton::OnPointerDown(PointerEventData& data) {
-    // A long press is only armed on a button that could take it.
-    if (HandlesLongPress && IsInteractable()) {
+    if (HandlesLongPress) {
         held = false;
-        Invoke(kLongPress, LongPressTimeout);
+        // A long press is only armed on a button that could take it.
+        if (IsInteractable()) Invoke(kLongPress, LongPressTimeout);
     }
     Button::OnPointerDown(data);
     if (!EnableAnimation || !IsInteractable() || !ScaleTarget) return;
@@ -61,6 +61,9 @@ void SpecialButton::OnPointerUp(PointerEventData& data) {
     if (HandlesLongPress) CancelInvoke(kLongPress);
     Button::OnPointerUp(data);
     if (!EnableAnimation || !IsInteractable() || !ScaleTarget) return;
+    // A button first pressed while it could not take it (a GUI animation blocking input) has no
+    // scales yet: releasing it towards them would shrink it to nothing for good.
+    if (_normalAnimationScale == glm::vec3(0.0f)) return;
     ScaleAnimation(_minAnimationScale, _maxAnimationScale, kLegDuration, [this] {
         ScaleAnimation(_maxAnimationScale, _normalAnimationScale, kLegDuration,
                        [this] { _pointerPressed = false; });

@@ -381,11 +381,17 @@ TEST_F(FlowTest, DeveloperPanelStepsLevelsMoneyQualityAndWipes) {
     auto cqm = std::make_shared<Vantor::GameGraphics::CQM>();
     cqm->QualityManager.SetValue(Vantor::GameGraphics::QualityManagerHandle(fake));
     auto registration = Nimbrel::Common::Modules::Modules::All().Register(cqm);
-    auto* dev = Show<DevPanel>(DisplayMode::Dialog);
-    h.Step();
-    EXPECT_EQ(dev->qualityText->GetText(), "High");
+    fake->q = Quality::Medium;
+    auto* dev = gui->Show<DevPanel>(DisplayMode::Dialog);
+    ASSERT_NE(dev, nullptr);
     ASSERT_NE(dev->OwnCanvas(), nullptr);
+    EXPECT_EQ(dev->qualityText->GetText(), "High") << "as authored until a frame has passed";
+    // One frame after the showing the canvas is set up and the buttons are bound.
+    h.Step();
+    EXPECT_EQ(dev->qualityText->GetText(), "Medium");
     EXPECT_EQ(dev->OwnCanvas()->AdditionalShaderChannels(), 7u);
+    Click(*dev->qualityButton);
+    EXPECT_EQ(fake->q, Quality::High);
     Click(*dev->qualityButton);
     EXPECT_EQ(fake->q, Quality::Ultra);
     Click(*dev->qualityButton);

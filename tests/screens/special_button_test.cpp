@@ -177,6 +177,36 @@ TEST(SpecialButton, LongPressSwallowsTheClickButNotItsFeedback) {
     s.button->Lock(false, *s.canvas);
     s.h.StepSeconds(1.5);
     EXPECT_EQ(longPresses, 1);
+
+    // Every press-down forgets the last long press, also on a button that cannot take a new one.
+    s.Up();
+    s.Down();
+    s.h.StepSeconds(1.1);
+    ASSERT_TRUE(s.button->Held());
+    s.Up();
+    s.button->SetInteractable(false);
+    s.Down();
+    EXPECT_FALSE(s.button->Held());
+    s.h.StepSeconds(1.5);
+    EXPECT_FALSE(s.button->Held()) << "never armed on a button that cannot be pressed";
+    EXPECT_EQ(longPresses, 2);
+}
+
+TEST(SpecialButton, ReleaseAfterABlockedFirstPressKeepsItsScale) {
+    // Pressed while input was blocked (no scales taken yet), released once it is not.
+    ButtonScene s;
+    s.button->SetInteractable(false);
+    s.Down();
+    s.h.Step();
+    s.button->SetInteractable(true);
+    s.Up();
+    s.h.Step(10);
+    EXPECT_FLOAT_EQ(s.Scale(), 1.0f);
+    EXPECT_FALSE(s.button->PointerPressed());
+    // The next press takes its scales as usual.
+    s.Down();
+    s.h.Step(4);
+    EXPECT_FLOAT_EQ(s.Scale(), 0.95f);
 }
 
 TEST(SpecialButton, LocksCountOwnersOnce) {

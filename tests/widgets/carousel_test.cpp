@@ -294,4 +294,67 @@ TEST_F(CarouselTest, AShortContentStretchesWithRubberBandAndSpringsBackWithoutSw
     EXPECT_EQ(updates, 0);
 }
 
+TEST_F(CarouselTest, TheWheelPicksTheLargerAxisAndClampedNeverShowsPastTheEnds) {
+    Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100}, R"("_movement": "Clamped")");
+    for (int i = 0; i < 8; ++i) factory->Create(*scroller->Content());
+    h.Step(2);  // 8 cells and 7 gaps: 870 wide in a view of 540
+    RectTransform& content = *scroller->Content();
+    auto wheel = [&](glm::vec2 delta) {
+        PointerEventData e;
+        e.scrollDelta = delta;
+        scroller->OnScroll(e);
+        return content.AnchoredPosition().x;
+    };
+    struct Case {
+        glm::vec2 delta;
+        float x;
+    };
+    // x follows the wheel's y unless x is strictly larger; the content stays within its ends.
+    for (Case c : {Case{{0, 30}, 0}, Case{{0, -50}, -50}, Case{{-40, 20}, -90}, Case{{10, 10}, -80},
+                   Case{{0, -1000}, -330}, Case{{0, 5000}, 0}})
+        EXPECT_FLOAT_EQ(wheel(c.delta), c.x) << c.delta.x << ", " << c.delta.y;
+    scroller->Locked = true;
+    EXPECT_FLOAT_EQ(wheel({0, -50}), 0);
+    PointerEventData drag;
+    drag.position = {300, 150};
+    scroller->OnBeginDrag(drag);
+    drag.position = {100, 150};
+    scroller->OnDrag(drag);
+    EXPECT_FLOAT_EQ(content.AnchoredPosition().x, 0);
+}
+
+TEST_F(CarouselTest, AVerticalScrollerTestsItsTopEdgeWithTheBottomPaddingAndViceVersa) {
+    Make("Vantor.Gui.Carousel.CarouselVerticalScroller", {200, 300},
+         R"("_movement": "Unrestricted")",
+         R"({"type": "Platform.UI.VerticalLayoutGroup", "fields": {
+                "spacing": 10, "padding": {"top": 30, "bottom": 20}, "childControlWidth": false,
+                "childControlHeight": false, "childForceExpandWidth": false,
+                "childForceExpandHeight": false}})",
+         R"("verticalFit": "PreferredSize")");
+    for (int i = 0; i < 5; ++i) factory->Create(*scroller->Content());
+    h.Step(2);  // 5 x 100 + 4 x 10 + 30 + 20 = 590 high in a view of 300
+    ASSERT_FLOAT_EQ(scroller->Content()->Rect().height, 590);
+    int forward = 0, backward = 0;
+    scroller->SetSwapHandlers(
+        [&]() -> std::optional<glm::vec2> {
+            ++forward;
+            return std::nullopt;
+        },
+        [&]() -> std::optional<glm::vec2> {
+            ++backward;
+            return std::nullopt;
+        });
+    auto at = [&](float y) {
+        scroller->Content()->SetAnchoredPosition({0, y});
+        scroller->TrySwap();
+    };
+    at(15);  // top edge test: 0 > 15 - 20 (the bottom padding)
+    EXPECT_EQ(backward, 1);
+    at(25);  // 0 > 25 - 20 fails; bottom edge test: -300 < 25 + 30 - 590 fails
+    EXPECT_EQ(backward + forward, 1);
+    at(261);  // bottom edge test: -300 < 261 + 30 (the top padding) - 590
+    EXPECT_EQ(forward, 1);
+    EXPECT_EQ(backward, 1);
+}
+
 }  // namespace

@@ -29,7 +29,11 @@ void AppCore::OnWake() {
     Owner().MarkSurviveSceneLoads();
 }
 
-void AppCore::OnFirstFrame() { _startUp = StartUp(); }
+void AppCore::OnFirstFrame() {
+    // Nobody waits for start-up: dropping the handle lets a failure reach the engine log when it
+    // happens rather than when this object goes at the end of the process.
+    StartUp().Forget();
+}
 
 void AppCore::SetAppParameters() {
     platform::QualitySettings::SetTargetFrameRate(60);

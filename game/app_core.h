@@ -30,8 +30,6 @@ public:
 private:
     platform::Task<> StartUp();
     void SetAppParameters();
-
-    platform::Task<> _startUp;
 };
 
 }  // namespace Vantor::Quillet::Scripts::AppCore

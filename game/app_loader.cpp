@@ -32,7 +32,10 @@ platform::Routine LoadingTextAnimation(platform::Ref<platform::Text> label) {
 
 void AppLoader::OnWake() { Owner().MarkSurviveSceneLoads(); }
 
-void AppLoader::OnEnabled() { _run = Run(); }
+void AppLoader::OnEnabled() {
+    // Unattended, so that a failure is logged as it happens (the screen then stays).
+    Run().Forget();
+}
 
 platform::Task<> AppLoader::Run() {
     StartRoutine(LoadingTextAnimation(_loadingText));

@@ -23,7 +23,6 @@ private:
 
     platform::Ref<platform::Text> _loadingText;
     platform::Ref<platform::CanvasGroup> _cg;
-    platform::Task<> _run;
 };
 
 }  // namespace Vantor::Quillet::Scripts::AppCore

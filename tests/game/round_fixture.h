@@ -50,10 +50,8 @@ struct RoundFixture : ::testing::Test {
         PhysicsProjectSettings::ApplyShipped();
         auto* managers = platform::Resources::Load<SceneObject>("Managers/AppManagers");
         SceneObject::Instantiate(*managers);
+        // The managers template brings MInput and MRateUs along.
         auto& m = h.Make("Managers");
-        m.AddComponent<Vantor::Quillet::AppManagers::MInput>();
-        if (auto* t = platform::TypeRegistry::Find("Vantor.Quillet.AppManagers.MRateUs"))
-            m.AddComponent(*t);
         world = Ref<Managers::MWorld>(m.AddComponent<Managers::MWorld>());
         game = Ref<Managers::MGame>(m.AddComponent<Managers::MGame>());
         guiRegistration = Nimbrel::Common::Modules::Modules::All().Register(
@@ -197,6 +195,16 @@ struct RoundFixture : ::testing::Test {
         platform::Input::System()->PointerMove({screen.x, screen.y});
         h.Step();
         pressing->Hit();
+    }
+
+    // A finger down and up at the screen point of `worldPoint`, through the touch input.
+    void Tap(glm::vec3 worldPoint) {
+        glm::vec3 screen = platform::Camera::Main()->WorldToScreenPoint(worldPoint);
+        auto* input = platform::Input::System();
+        input->FingerDown(0, {screen.x, screen.y});
+        h.Step();
+        input->FingerUp(0, {screen.x, screen.y});
+        h.Step();
     }
 };
 

@@ -151,6 +151,44 @@ TEST_F(RoundFixture, KillingPressRunsInOrderAndClearsThePlatform) {
     EXPECT_EQ(order.size(), 2u);
 }
 
+// One touch runs the hit test once per live enemy, each cast seeing the layer change of the one
+// before: of two active spheres on one ray, both are pressed with two live enemies and only the
+// nearer with one. A tap on the pixel of the last one is a new touch and presses again.
+TEST_F(RoundFixture, OneTouchCastsOncePerLiveEnemy) {
+    struct Case {
+        std::vector<int> healths;
+        std::size_t afterFirstTap, afterSecondTap;
+    };
+    for (const Case& c : {Case{{3}, 1, 2}, Case{{3, 3}, 2, 2}}) {
+        SCOPED_TRACE(c.healths.size());
+        auto& level = Level({{0, 0, c.healths}});
+        Settle();
+        auto* p0 = level.Find("Platform0")->GetComponent<CPlatform>();
+        Ref<CEnemy> enemy = p0->Enemies[0];
+        StartRound();
+        h.Step(2);
+        for (auto& e : p0->Enemies) e->agent->SetEnabled(false);
+        // Sphere 1 just behind sphere 0 as the camera sees it.
+        glm::vec3 front = enemy->Spheres[0]->GetTransform().Position();
+        glm::vec3 eye = platform::Camera::Main()->GetTransform().Position();
+        enemy->Spheres[1]->GetTransform().SetPosition(front + glm::normalize(front - eye) * 0.8f);
+        h.Step();
+        auto pressed = [&] {
+            return static_cast<std::size_t>(
+                std::count_if(enemy->Spheres.begin(), enemy->Spheres.end(),
+                              [](const Ref<CSphere>& s) { return !s->sphereIsActive; }));
+        };
+        ASSERT_EQ(pressed(), 0u);
+        Tap(front);
+        EXPECT_EQ(pressed(), c.afterFirstTap);
+        EXPECT_EQ(enemy->Health, 3 - static_cast<int>(c.afterFirstTap));
+        Tap(front);
+        EXPECT_EQ(pressed(), c.afterSecondTap);
+        platform::Object::Destroy(&level);
+        h.Step();
+    }
+}
+
 // The health watch and a non-killing press: the enemy's health goes to MGame.Health, and the
 // enemy's yaw shakes and comes back.
 TEST_F(RoundFixture, PressWithoutDeathShakesAndReportsHealth) {

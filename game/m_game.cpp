@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/m_sound.h"
+#include "app/service_shells.h"
 #include "core/container.h"
 #include "ecs/entity.h"
 #include "game/app_parameters.h"
@@ -77,6 +78,11 @@ void MGame::RateUsCheck() {
     if (AppManagers::MRateUs* rateUs = _rateUs.get()) rateUs->RateUsCheck.Execute();
 }
 
+int MGame::StoredLevel() const {
+    const AppManagers::MData* data = _data.get();
+    return data ? data->Level.Value() : 0;
+}
+
 void MGame::CancelEnding() {
     if (auto ending = std::exchange(_ending, nullptr)) ending->Cancel();
 }
@@ -147,6 +153,7 @@ platform::Task<> MGame::LaunchRound() {
     BindLose();
     OnRoundStarted.Execute();
     if ((world = _mWorld.get())) world->LevelLoaded.SetValue(false);
+    LevelAnalyticsHelper::Track::LevelStart(StoredLevel());
 }
 
 void MGame::BindWin() {
@@ -178,6 +185,10 @@ platform::Task<> MGame::EndRound(bool victory) {
     OnRoundFinished.Execute(victory);
     if (IGuiManager* gui = Gui())
         Names::Show(*gui, victory ? Names::WinScreen : Names::FailScreen, DisplayMode::Screen);
+    if (victory)
+        LevelAnalyticsHelper::Track::LevelCompleted(StoredLevel());
+    else
+        LevelAnalyticsHelper::Track::LevelFailed(StoredLevel());
 }
 
 platform::Task<> MGame::FinishGameplay(bool victory, platform::CancellationToken token) {

@@ -78,6 +78,8 @@ private:
     void ShowLobby();
     void RateUsCheck();
     void CancelEnding();
+    // The stored level for the analytics hooks; 0 without the player data.
+    int StoredLevel() const;
 
     platform::CompositeDisposable _roundDisposables;
     platform::Ref<MWorld> _mWorld;

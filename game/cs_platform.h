@@ -4,20 +4,15 @@
 // platform and raises the win once the last one is cleared.
 
 #include "app/m_config.h"
-#include "ecs/entity_system.h"
 #include "game/components.h"
 #include "game/m_game.h"
 #include "game/m_world.h"
+#include "game/round_system.h"
 
 namespace Vantor::Quillet::Scripts::Systems {
 
 class CSSpawn : public Zonder::Core::OnComponentSystem<Components::CPlatform> {
-    PLATFORM_TYPE_DESCRIBED(CSSpawn, Zonder::Core::OnComponentSystem<Components::CPlatform>,
-                            "Vantor.Quillet._Scripts._Systems.CSSpawn", [](platform::TypeInfo& t) {
-                                t.AddAttribute<Zonder::Core::RegisterAutomatically>();
-                            })
-public:
-    CSSpawn() = default;
+    QUILLET_ROUND_SYSTEM(CSSpawn, Components::CPlatform)
 
 protected:
     platform::Task<> OnSystemEnable() override;
@@ -25,7 +20,6 @@ protected:
     void OnComponentUnregistered(Components::CPlatform* platform) override;
 
 private:
-    friend struct platform::TypeAccess;
     void SpawnEnemies(Components::CPlatform& platform);
     void SpawnPlayer(Components::CPlatform& platform);
     platform::SceneObject* EnemyTemplate(Utils::EnemySpawnPoint& point) const;
@@ -36,13 +30,7 @@ private:
 };
 
 class CSPlatform : public Zonder::Core::OnComponentSystem<Components::CPlatform> {
-    PLATFORM_TYPE_DESCRIBED(CSPlatform, Zonder::Core::OnComponentSystem<Components::CPlatform>,
-                            "Vantor.Quillet._Scripts._Systems.CSPlatform",
-                            [](platform::TypeInfo& t) {
-                                t.AddAttribute<Zonder::Core::RegisterAutomatically>();
-                            })
-public:
-    CSPlatform() = default;
+    QUILLET_ROUND_SYSTEM(CSPlatform, Components::CPlatform)
 
     void PlayerStopped();
 
@@ -52,7 +40,6 @@ protected:
     void OnComponentUnregistered(Components::CPlatform* platform) override;
 
 private:
-    friend struct platform::TypeAccess;
     void RoundStarted();
     void PlatformRoundStarted(Components::CPlatform& platform);
     void Arrived(Components::CPlatform& platform);

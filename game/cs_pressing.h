@@ -9,22 +9,16 @@
 #include "app/m_config.h"
 #include "app/m_input.h"
 #include "app/m_sound.h"
-#include "ecs/entity_system.h"
 #include "game/components.h"
 #include "game/m_game.h"
+#include "game/round_system.h"
 #include "platform/content/curve.h"
 #include "platform/render/camera.h"
 
 namespace Vantor::Quillet::Scripts::Systems {
 
 class CSPlayerPressing : public Zonder::Core::OnComponentSystem<Components::CEnemy> {
-    PLATFORM_TYPE_DESCRIBED(CSPlayerPressing, Zonder::Core::OnComponentSystem<Components::CEnemy>,
-                            "Vantor.Quillet._Scripts._Systems.CSPlayerPressing",
-                            [](platform::TypeInfo& t) {
-                                t.AddAttribute<Zonder::Core::RegisterAutomatically>();
-                            })
-public:
-    CSPlayerPressing() = default;
+    QUILLET_ROUND_SYSTEM(CSPlayerPressing, Components::CEnemy)
 
     // The yaw shake: 0, 1, -1, 0 at the times 0, 0.25, 0.75 and 1, evaluated unclamped.
     static const platform::AnimationCurve& ShakeCurve();
@@ -38,7 +32,6 @@ protected:
     void OnComponentUnregistered(Components::CEnemy* enemy) override;
 
 private:
-    friend struct platform::TypeAccess;
     void Initialize();
     void EnemyRoundStarted(Components::CEnemy& enemy);
     void PushEnemy(Components::CEnemy& enemy);
@@ -67,13 +60,7 @@ private:
 };
 
 class CSSphereCollision : public Zonder::Core::OnComponentSystem<Components::CSphere> {
-    PLATFORM_TYPE_DESCRIBED(CSSphereCollision, Zonder::Core::OnComponentSystem<Components::CSphere>,
-                            "Vantor.Quillet._Scripts._Systems.CSSphereCollision",
-                            [](platform::TypeInfo& t) {
-                                t.AddAttribute<Zonder::Core::RegisterAutomatically>();
-                            })
-public:
-    CSSphereCollision() = default;
+    QUILLET_ROUND_SYSTEM(CSSphereCollision, Components::CSphere)
 
 protected:
     platform::Task<> OnSystemEnable() override;
@@ -81,7 +68,6 @@ protected:
     void OnComponentUnregistered(Components::CSphere* sphere) override;
 
 private:
-    friend struct platform::TypeAccess;
     void Initialize();
     void PushSphere(Components::CSphere& sphere);
     void DiedEnemy(Components::CSphere& sphere);

@@ -3,20 +3,14 @@
 // enemies walk where they are ordered, an enemy touching the standing player loses the round, and
 // the end particles play on a win.
 
-#include "ecs/entity_system.h"
 #include "game/components.h"
 #include "game/m_game.h"
+#include "game/round_system.h"
 
 namespace Vantor::Quillet::Scripts::Systems {
 
 class CSCameraMovement : public Zonder::Core::OnComponentSystem<Components::CEnemy> {
-    PLATFORM_TYPE_DESCRIBED(CSCameraMovement, Zonder::Core::OnComponentSystem<Components::CEnemy>,
-                            "Vantor.Quillet._Scripts._Systems.CSCameraMovement",
-                            [](platform::TypeInfo& t) {
-                                t.AddAttribute<Zonder::Core::RegisterAutomatically>();
-                            })
-public:
-    CSCameraMovement() = default;
+    QUILLET_ROUND_SYSTEM(CSCameraMovement, Components::CEnemy)
 
     // Squared distances closer than this keep the current target.
     static constexpr float kSwitchMargin = 1.0f;
@@ -29,7 +23,6 @@ protected:
     void OnComponentUnregistered(Components::CEnemy* enemy) override;
 
 private:
-    friend struct platform::TypeAccess;
     void RoundStarted();
 
     platform::Ref<Managers::MGame> _game;
@@ -38,13 +31,7 @@ private:
 };
 
 class CSEnemyMovement : public Zonder::Core::OnComponentSystem<Components::CEnemy> {
-    PLATFORM_TYPE_DESCRIBED(CSEnemyMovement, Zonder::Core::OnComponentSystem<Components::CEnemy>,
-                            "Vantor.Quillet._Scripts._Systems.CSEnemyMovement",
-                            [](platform::TypeInfo& t) {
-                                t.AddAttribute<Zonder::Core::RegisterAutomatically>();
-                            })
-public:
-    CSEnemyMovement() = default;
+    QUILLET_ROUND_SYSTEM(CSEnemyMovement, Components::CEnemy)
 
     static void StoppedEnemy(Components::CEnemy& enemy);
 
@@ -54,19 +41,11 @@ protected:
     void OnComponentUnregistered(Components::CEnemy* enemy) override;
 
 private:
-    friend struct platform::TypeAccess;
     platform::Ref<Managers::MGame> _game;
 };
 
 class CSPlayerCollisions : public Zonder::Core::OnComponentSystem<Components::CPlayer> {
-    PLATFORM_TYPE_DESCRIBED(CSPlayerCollisions,
-                            Zonder::Core::OnComponentSystem<Components::CPlayer>,
-                            "Vantor.Quillet._Scripts._Systems.CSPlayerCollisions",
-                            [](platform::TypeInfo& t) {
-                                t.AddAttribute<Zonder::Core::RegisterAutomatically>();
-                            })
-public:
-    CSPlayerCollisions() = default;
+    QUILLET_ROUND_SYSTEM(CSPlayerCollisions, Components::CPlayer)
 
 protected:
     platform::Task<> OnSystemEnable() override;
@@ -74,19 +53,12 @@ protected:
     void OnComponentUnregistered(Components::CPlayer* player) override;
 
 private:
-    friend struct platform::TypeAccess;
     platform::Ref<Managers::MGame> _game;
     int _enemyLayer = -1;
 };
 
 class CSFXEndGame : public Zonder::Core::OnComponentSystem<Components::CFXEndGame> {
-    PLATFORM_TYPE_DESCRIBED(CSFXEndGame, Zonder::Core::OnComponentSystem<Components::CFXEndGame>,
-                            "Vantor.Quillet._Scripts._Systems.CSFXEndGame",
-                            [](platform::TypeInfo& t) {
-                                t.AddAttribute<Zonder::Core::RegisterAutomatically>();
-                            })
-public:
-    CSFXEndGame() = default;
+    QUILLET_ROUND_SYSTEM(CSFXEndGame, Components::CFXEndGame)
 
     static void PlayParticleSystem(Components::CFXEndGame& fx);
 
@@ -96,7 +68,6 @@ protected:
     void OnComponentUnregistered(Components::CFXEndGame* fx) override;
 
 private:
-    friend struct platform::TypeAccess;
     platform::Ref<Managers::MGame> _game;
     platform::Ref<Components::CPlayer> _player;
 };

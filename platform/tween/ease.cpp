@@ -48,24 +48,22 @@ struct Elastic {
 
 }  // namespace
 
-double EaseValue(Ease ease, double t, const EaseParams& p) {
+namespace detail {
+
+double EaseCurve(Ease ease, double t, const EaseParams& p) {
     switch (ease) {
         case Ease::Linear:
-            return t;
+        case Ease::InQuad:
+        case Ease::OutQuad:
+        case Ease::InOutQuad:
+        case Ease::InCubic:
+            return EaseValue(ease, t, p);
         case Ease::InSine:
             return 1 - std::cos(t * kPi / 2);
         case Ease::OutSine:
             return std::sin(t * kPi / 2);
         case Ease::InOutSine:
             return -(std::cos(kPi * t) - 1) / 2;
-        case Ease::InQuad:
-            return t * t;
-        case Ease::OutQuad:
-            return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad:
-            return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
-        case Ease::InCubic:
-            return t * t * t;
         case Ease::OutCubic:
             return 1 - std::pow(1 - t, 3);
         case Ease::InOutCubic:
@@ -130,5 +128,7 @@ double EaseValue(Ease ease, double t, const EaseParams& p) {
     }
     return t;
 }
+
+}  // namespace detail
 
 }  // namespace platform

@@ -49,8 +49,30 @@ struct EaseParams {
     double period = 0.3;                // elastic eases
 };
 
+namespace detail {
+double EaseCurve(Ease ease, double t, const EaseParams& params);
+// A named default: a temporary would be built for every call, even the inline ones.
+inline constexpr EaseParams kPlainEase{};
+}  // namespace detail
+
 // `t` is normally in [0, 1]; values outside are passed through the formula as they are.
-double EaseValue(Ease ease, double t, const EaseParams& params = {});
+// The plain polynomials are inline: a loop over thousands of tweens then calls nothing for them.
+inline double EaseValue(Ease ease, double t, const EaseParams& params = detail::kPlainEase) {
+    switch (ease) {
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5 ? 2 * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) / 2;
+        case Ease::InCubic:
+            return t * t * t;
+        default:
+            return detail::EaseCurve(ease, t, params);
+    }
+}
 
 }  // namespace platform
 

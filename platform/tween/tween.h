@@ -18,7 +18,6 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <memory>
 #include <optional>
 
 #include "platform/content/curve.h"
@@ -58,14 +57,14 @@ struct TweenOptions {
 };
 
 namespace detail {
-class TweenBase;
+struct TweenAccess;
 }
 
 // A handle to a tween; empty when default-made. Never keeps the tween alive.
 class Tween {
 public:
     Tween() = default;
-    bool IsSet() const { return set_; }
+    bool IsSet() const { return id_ != 0; }
     // Running or waiting for its delay.
     bool IsActive() const;
     // Stops the tween where it is, or (complete) sets its end value and runs its completion.
@@ -73,12 +72,13 @@ public:
     void Kill(bool complete = false) const;
     void Complete() const { Kill(true); }
 
-    // Made by Tweens.
-    explicit Tween(std::weak_ptr<detail::TweenBase> p) : p_(std::move(p)), set_(true) {}
-
 private:
-    std::weak_ptr<detail::TweenBase> p_;
-    bool set_ = false;
+    friend struct detail::TweenAccess;
+    // The store that made the tween (each run has its own), the tween's number there (rising
+    // with every tween made) and the kind of value it drives, which picks its list.
+    std::uint64_t store_ = 0;
+    std::uint64_t id_ = 0;
+    std::uint8_t kind_ = 0;
 };
 
 class Tweens {

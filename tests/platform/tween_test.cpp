@@ -420,3 +420,48 @@ TEST_F(TweenTest, FadeReplacedHalfWayOnRealTime) {
     EXPECT_EQ(group->Alpha(), 1);
     EXPECT_EQ(fadedIn, 1);
 }
+
+// Tweens of different value types complete in the order they were made, handles still reach
+// tweens after others before them were dropped, and a setter may start hundreds of tweens in the
+// middle of a frame: they wait for the next frame, and the running ones go on undisturbed.
+TEST_F(TweenTest, OrderHandlesAndTweensMadeMidFrameAcrossValueTypes) {
+    std::vector<std::string> done;
+    auto note = [&](std::string what) {
+        return Linear({.onComplete = [&done, what] { done.push_back(what); }});
+    };
+    glm::vec3 v(0);
+    auto getV = [&] { return v; };
+    auto setV = [&](glm::vec3 x) { v = x; };
+    Tween a = Tweens::To(get, set, 1.0f, 0.3, note("float a"));
+    Tweens::To(getV, setV, glm::vec3(1), 0.3, note("vec3 b"));
+    Tween c = Tweens::To(get, set, 2.0f, 0.3, note("float c"));
+    Tween d = Tweens::ToEuler(getV, setV, glm::vec3(0, 270, 0), 0.3, note("euler d"));
+    a.Kill();
+    EXPECT_FALSE(a.IsActive());
+    EXPECT_TRUE(c.IsActive());
+    EXPECT_TRUE(d.IsActive());
+
+    // A setter that starts many tweens the first time it runs.
+    std::vector<float> many(600, 0.0f);
+    int calls = 0;
+    Tweens::To([] { return 0.0f; },
+               [&](float) {
+                   if (calls++ > 0) return;
+                   for (auto& m : many)
+                       Tweens::To([] { return 0.0f; }, [&m](float x) { m = x; }, 1.0f, 0.1,
+                                  Linear());
+               },
+               1.0f, 0.3, Linear());
+    h.Step();
+    EXPECT_EQ(many.front(), 0);  // made during the frame: first moved on the next one
+    EXPECT_EQ(Tweens::ActiveCount(), 604);
+    h.Step();
+    EXPECT_FLOAT_EQ(many.back(), 1);
+    h.Step();
+    EXPECT_EQ(done, (std::vector<std::string>{"vec3 b", "float c", "euler d"}));
+    EXPECT_NEAR(v.y, -90, 1e-3);  // the short way round
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+    c.Kill(true);  // ended: nothing
+    EXPECT_EQ(done.size(), 3u);
+}

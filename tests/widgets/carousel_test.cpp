@@ -252,6 +252,50 @@ TEST_F(CarouselTest, ReleasedContentCoastsWithTheDecelerationRateThenStops) {
     EXPECT_EQ(scroller->Velocity(), glm::vec2(0, 0));
 }
 
+TEST_F(CarouselTest, ASwapDuringADragKeepsTheSameItemUnderTheFinger) {
+    Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100});
+    Carousel<int> carousel(*scroller, factory, {}, std::nullopt, 1);
+    int swaps = 0;
+    carousel.swapUpdate = [&] { ++swaps; };
+    carousel.Init(Data(30));
+    h.Step(2);
+    // The datum whose view is under the screen point.
+    auto under = [&](glm::vec2 screen) {
+        for (auto& v : carousel.Items())
+            if (RectTransform::RectangleContainsScreenPoint(v->Rect(), screen, nullptr))
+                return v->Data();
+        return -1;
+    };
+    PointerEventData e;
+    e.position = {300, 150};
+    ASSERT_EQ(under(e.position), 1);
+    scroller->OnBeginDrag(e);
+    e.position = {120, 150};
+    scroller->OnDrag(e);
+    h.Step();  // the far edge came into view: the first view moved to the end
+    EXPECT_EQ(swaps, 1);
+    EXPECT_EQ(under(e.position), 1);
+    e.position = {100, 150};
+    scroller->OnDrag(e);
+    h.Step();
+    EXPECT_EQ(under(e.position), 1);
+    scroller->OnEndDrag(e);
+}
+
+TEST_F(CarouselTest, TheFirstLateFrameAfterCreationMovesNothing) {
+    Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100},
+         R"("_movement": "Unrestricted")");
+    Carousel<int> carousel(*scroller, factory);
+    carousel.Init(Data(30));
+    scroller->Velocity({-300, 0});
+    float x0 = scroller->Content()->AnchoredPosition().x;
+    h.Step();
+    EXPECT_EQ(scroller->Content()->AnchoredPosition().x, x0);
+    EXPECT_EQ(scroller->Velocity(), glm::vec2(-300, 0));
+    h.Step();
+    EXPECT_LT(scroller->Content()->AnchoredPosition().x, x0);
+}
+
 TEST_F(CarouselTest, OnlyTheLastOfTwoScrollTosInAFrameCallsBack) {
     Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100});
     Carousel<int> carousel(*scroller, factory);

@@ -187,8 +187,9 @@ TEST(ReflectedCopies, EveryComponentClassCopiesEveryReflectedField) {
         tmpl->SetActive(false);
         Component* original = AddOfClass(*tmpl, *type);
         ASSERT_NE(original, nullptr) << "cannot add a " << type->FullName();
-        for (auto& [list, self] : FieldListsOf(*original))
-            for (auto& f : list->fields)
+        // Not a structured binding: clang 15 cannot capture one in the lambda below.
+        for (auto& entry : FieldListsOf(*original))
+            for (void* self = entry.second; auto& f : entry.first->fields)
                 EXPECT_TRUE(varier.Vary(f, self)) << type->FullName() << "." << f.name
                                                   << ": no value unlike " <<
                     [&] {

@@ -35,7 +35,7 @@ public:
     public:
         Link() = default;
         Link(const Link&) {}
-        Link& operator=(const Link&) { return *this; }
+        Link& operator=(const Link&) { return *this; }  // NOLINT: nothing to copy
         bool Joined() const { return registry_ != nullptr; }
 
     private:

@@ -120,9 +120,8 @@ void MCollection::Open() {
     if (GetLockedItems().empty()) return;
     for (std::size_t p = 0; p < Items.size(); ++p) {
         if (_data->Money.Value() < GetPrice(static_cast<int>(p))) continue;
-        Vantor::Gui::IGuiManager* gui = _guiManager && _guiManager->GuiManager.HasValue()
-                                            ? _guiManager->GuiManager.Value()
-                                            : nullptr;
+        Vantor::Gui::IGuiManager* gui =
+            _guiManager ? _guiManager->GuiManager.Value().get() : nullptr;
         if (!gui) {
             LogError("The GUI manager has not started; the collection cannot open");
             return;

@@ -35,9 +35,7 @@ platform::Task<> MRateUs::ManagerInitialization() {
 }
 
 void MRateUs::Show() {
-    Vantor::Gui::IGuiManager* gui = _guiManager && _guiManager->GuiManager.HasValue()
-                                        ? _guiManager->GuiManager.Value()
-                                        : nullptr;
+    Vantor::Gui::IGuiManager* gui = _guiManager ? _guiManager->GuiManager.Value().get() : nullptr;
     if (!gui) {
         LogError("The GUI manager has not started; the rate dialog cannot open");
         return;

@@ -68,7 +68,7 @@ platform::Task<> AppCore::StartUp() {
     gui->DoFadeIn.Execute({0.0f, nullptr});
     co_await platform::Delay(0.5);
     gui->DoFadeOut.Execute({0.5f, nullptr});
-    if (Vantor::Gui::IGuiManager* manager = gui->GuiManager.Value()) {
+    if (Vantor::Gui::IGuiManager* manager = gui->GuiManager.Value().get()) {
         GuiByName::TryGetOrCreate(*manager, GuiByName::TopPanel,
                                   Vantor::Gui::DisplayMode::Persistent);
         GuiByName::TryGetOrCreate(*manager, GuiByName::LobbyScreen,

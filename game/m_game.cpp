@@ -55,7 +55,7 @@ void MGame::OnManagerDisable() {
     CancelEnding();
 }
 
-IGuiManager* MGame::Gui() const { return _gui ? _gui->GuiManager.Value() : nullptr; }
+IGuiManager* MGame::Gui() const { return _gui ? _gui->GuiManager.Value().get() : nullptr; }
 
 void MGame::Fade(bool in, float seconds) {
     if (!_gui) return;

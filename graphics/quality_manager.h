@@ -68,25 +68,7 @@ public:
 
 // A quality manager as the contract hands it out: empty once the manager's object is destroyed,
 // so a late reader never reaches a dead manager.
-class QualityManagerHandle {
-public:
-    QualityManagerHandle() = default;
-    template <class T>
-    requires(std::is_base_of_v<IQualityManager, T>&& std::is_base_of_v<platform::Object, T>)
-        QualityManagerHandle(T* manager)
-        : ptr_(manager), life_(static_cast<const platform::Object*>(manager)) {}
-
-    IQualityManager* get() const { return life_.alive() ? ptr_ : nullptr; }
-    IQualityManager* operator->() const { return get(); }
-    explicit operator bool() const { return get() != nullptr; }
-    friend bool operator==(const QualityManagerHandle& a, const QualityManagerHandle& b) {
-        return a.ptr_ == b.ptr_ && a.life_.InstanceId() == b.life_.InstanceId();
-    }
-
-private:
-    IQualityManager* ptr_ = nullptr;
-    platform::Ref<platform::Object> life_;
-};
+using QualityManagerHandle = platform::InterfaceRef<IQualityManager>;
 
 class CQM : public Nimbrel::Common::Contract<CQM> {
     PLATFORM_TYPE(CQM, Nimbrel::Common::Contract<CQM>, "Vantor.GameGraphics.CQM")

@@ -12,6 +12,8 @@
 
 namespace Vantor::Gui {
 
+using GuiManagerHandle = platform::InterfaceRef<IGuiManager>;
+
 class CGUI : public Nimbrel::Common::Contract<CGUI> {
     PLATFORM_TYPE(CGUI, Nimbrel::Common::Contract<CGUI>, "Vantor.Gui.CGUI")
 public:
@@ -23,8 +25,8 @@ public:
     platform::ReactiveProperty<bool> IsFadeEffectBlocking{false};
     platform::ReactiveCommand<FadeArgs> DoFadeIn;
     platform::ReactiveCommand<FadeArgs> DoFadeOut;
-    // Empty until the GUI manager has started.
-    platform::ReactiveProperty<IGuiManager*> GuiManager;
+    // Empty until the GUI manager has started; empties again when the manager is destroyed.
+    platform::ReactiveProperty<GuiManagerHandle> GuiManager;
 };
 
 }  // namespace Vantor::Gui

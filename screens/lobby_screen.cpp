@@ -88,7 +88,7 @@ Task<> LobbyScreen::Init() {
     if (Button* c = collectionBtn.get())
         c->OnClickAsObservable()
             .Subscribe([this](Unit) {
-                if (Vantor::Gui::IGuiManager* m = _gui ? _gui->GuiManager.Value() : nullptr)
+                if (Vantor::Gui::IGuiManager* m = _gui ? _gui->GuiManager.Value().get() : nullptr)
                     m->Show<CollectionScreen>(Vantor::Gui::DisplayMode::DialogHideScreen);
                 HideHand();
             })

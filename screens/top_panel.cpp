@@ -55,19 +55,18 @@ Task<> TopPanel::Init() {
         .AddTo(LifetimeDisposables);
 
     StopListening();
-    if (Vantor::Gui::IGuiManager* m = _gui ? _gui->GuiManager.Value() : nullptr) {
+    if (Vantor::Gui::IGuiManager* m = _gui ? _gui->GuiManager.Value().get() : nullptr) {
         _stackListener = Delegate<void(Vantor::Gui::GuiControllerBase*, bool)>::From(
             [this](Vantor::Gui::GuiControllerBase* gui, bool opened) {
                 OnStackChanged(gui, opened);
             });
         m->OnGuiStackChanged() += _stackListener;
-        _listened = m;
+        _listened = _gui->GuiManager.Value();
     }
 }
 
 void TopPanel::StopListening() {
-    if (_listened && _gui && _gui->GuiManager.Value() == _listened)
-        _listened->OnGuiStackChanged() -= _stackListener;
+    if (Vantor::Gui::IGuiManager* m = _listened.get()) m->OnGuiStackChanged() -= _stackListener;
     _listened = nullptr;
 }
 

@@ -51,7 +51,7 @@ private:
     platform::Ref<Scripts::Managers::MGame> _game;
     platform::Ref<Scripts::Managers::MWorld> _world;
     platform::Ref<AppManagers::MConfig> _config;
-    Vantor::Gui::IGuiManager* _listened = nullptr;
+    Vantor::Gui::GuiManagerHandle _listened;
     platform::Delegate<void(Vantor::Gui::GuiControllerBase*, bool)> _stackListener;
     bool _restartArmed = false;
 };

@@ -152,6 +152,31 @@ Ref<T> MakeRef(T* p) {
     return Ref<T>(p);
 }
 
+// An object seen through an interface that is no Object (a manager behind its contract): like Ref
+// it empties when the object is destroyed, so a contract never hands out a dangling service.
+template <class I>
+class InterfaceRef {
+public:
+    InterfaceRef() = default;
+    InterfaceRef(std::nullptr_t) {}
+    template <class T>
+    requires(std::is_base_of_v<I, T>&& std::is_base_of_v<Object, T>) InterfaceRef(T* object)
+        : ptr_(object), life_(static_cast<const Object*>(object)) {}
+    // An implementation that is no Object itself, living as long as `life`.
+    InterfaceRef(I* target, const Object& life) : ptr_(target), life_(&life) {}
+
+    I* get() const { return life_.alive() ? ptr_ : nullptr; }
+    I* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    friend bool operator==(const InterfaceRef& a, const InterfaceRef& b) {
+        return a.ptr_ == b.ptr_ && a.life_.InstanceId() == b.life_.InstanceId();
+    }
+
+private:
+    I* ptr_ = nullptr;
+    Ref<Object> life_;
+};
+
 // Maps template objects to their copies during instantiation, so copies can point at each other.
 class CloneMap {
 public:

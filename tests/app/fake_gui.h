@@ -25,11 +25,16 @@ public:
     std::vector<Shown> shown;
 
     explicit FakeGui(platform::testing::Harness& h) : h_(h) {
-        contract_ = Vantor::Gui::CGUI::Get(&h.Make("GuiContract"), "");
-        contract_->GuiManager = this;
+        auto& holder = h.Make("GuiContract");
+        contract_ = Vantor::Gui::CGUI::Get(&holder, "");
+        // No engine object itself: the handle follows the contract's object instead.
+        contract_->GuiManager = Vantor::Gui::GuiManagerHandle(this, holder);
         registration_ = Nimbrel::Common::Modules::Modules::All().Register(contract_);
     }
-    ~FakeGui() override { registration_.Dispose(); }
+    ~FakeGui() override {
+        registration_.Dispose();
+        contract_->GuiManager = nullptr;
+    }
 
     GuiControllerBase* ShowGui(const platform::TypeInfo& type, DisplayMode mode,
                                const ControllerInit& init) override {

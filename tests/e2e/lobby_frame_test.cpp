@@ -70,7 +70,7 @@ TEST(LobbyFrame, TheLevelShowsBehindTheLobbyAndThePlayButtonTakesTouches) {
     for (int i = 0; i < 60 * 20 && !lobby; ++i) {
         h.Step();
         if (auto contract = Nimbrel::Common::Modules::Modules::All().Resolve<Vantor::Gui::CGUI>())
-            if (auto* gui = contract->GuiManager.Value())
+            if (auto* gui = contract->GuiManager.Value().get())
                 lobby = gui->TryGet<Vantor::Quillet::Gui::LobbyScreen>();
     }
     ASSERT_NE(lobby, nullptr) << ::testing::PrintToString(h.log().Texts(LogType::Error));

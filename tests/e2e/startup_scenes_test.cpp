@@ -39,7 +39,7 @@ TEST(StartUpScenes, FromTheLoadingSceneToTheLobby) {
         if (initializedAt < 0 && AppCore::AppInitialized().Value())
             initializedAt = Time::UnscaledTime();
         if (auto contract = Nimbrel::Common::Modules::Modules::All().Resolve<Vantor::Gui::CGUI>())
-            if (auto* gui = contract->GuiManager.Value()) {
+            if (auto* gui = contract->GuiManager.Value().get()) {
                 opened.clear();
                 for (auto* c : gui->GetAllControllers()) opened.push_back(c->GetType().Name());
             }

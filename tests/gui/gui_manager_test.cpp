@@ -22,9 +22,13 @@ TEST(GuiManager, StartPublishesTheContract) {
     GuiScene s;
     auto contract = Nimbrel::Common::Modules::Modules::All().Resolve<CGUI>();
     ASSERT_TRUE(contract);
-    EXPECT_EQ(contract->GuiManager.Value(), static_cast<IGuiManager*>(s.manager));
+    EXPECT_EQ(contract->GuiManager.Value().get(), static_cast<IGuiManager*>(s.manager));
     EXPECT_NE(s.manager->BackButton(), nullptr);
     EXPECT_EQ(s.manager->BackButton()->Owner().Name(), "BackButtonListener");
+    // The contract outlives its manager; what it hands out then must not dangle.
+    Object::Destroy(&s.manager->Owner());
+    s.h.Step();
+    EXPECT_FALSE(contract->GuiManager.Value());
 }
 
 TEST(GuiManager, ScreenGoesBeneathPersistentWithoutTopChanged) {

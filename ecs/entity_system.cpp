@@ -54,18 +54,8 @@ platform::Task<> OnEntitySystem::Initialization(platform::CancellationToken canc
     if (cancellationToken.IsCancellationRequested()) StopAbandonedInitialization();
     EntitiesContainer* container = _entitiesContainer.get();
     if (container) {
-        // The initial batch: every suiting entity is in the set before the first hook runs.
-        std::vector<Entity*> batch;
-        for (Entity* e : container->RegisteredEntities())
-            if (Suits(*e)) batch.push_back(e);
-        for (Entity* e : batch) {
-            _affectedEntities.Insert(e);
-            _pendingBatch.insert(e);
-        }
-        for (Entity* e : batch) {
-            if (!_pendingBatch.erase(e)) continue;  // left during an earlier hook
-            OnEntityRegistered(e);
-        }
+        // Subscribed before the initial batch: a join hook may make other entities (or its own)
+        // leave, or new ones register, and the set must hear of it while the batch runs.
         container->EntityRegistered.Where([this](Entity* e) { return Suits(*e); })
             .Subscribe([this](Entity* e) { Join(e); })
             .AddTo(LifetimeDisposables());
@@ -80,6 +70,18 @@ platform::Task<> OnEntitySystem::Initialization(platform::CancellationToken canc
                     Leave(e);
             })
             .AddTo(LifetimeDisposables());
+        // The initial batch: every suiting entity is in the set before the first hook runs.
+        std::vector<Entity*> batch;
+        for (Entity* e : container->RegisteredEntities())
+            if (Suits(*e)) batch.push_back(e);
+        for (Entity* e : batch) {
+            _affectedEntities.Insert(e);
+            _pendingBatch.insert(e);
+        }
+        for (Entity* e : batch) {
+            if (!_pendingBatch.erase(e)) continue;  // left during an earlier hook
+            OnEntityRegistered(e);
+        }
     }
     _initialized.SetValue(true);
 }
@@ -90,22 +92,17 @@ void OnEntitySystem::Join(Entity* entity) {
     // disabled.
     _joining.Insert(entity);
     OnEntityRegistered(entity);
-    _joining.Erase(entity);
-    EntitiesContainer* container = _entitiesContainer.get();
-    if (!container || !container->RegisteredEntities().Contains(entity)) {
-        // The join hook made the entity leave (its leave found it not yet joined): finish the
-        // leave now instead of keeping an unregistered entity.
-        _affectedEntities.Insert(entity);
-        Leave(entity);
-        return;
-    }
+    // Left inside its own join hook: the leave steps ran then, while the entity still existed.
+    if (!_joining.Erase(entity)) return;
     _affectedEntities.Insert(entity);
 }
 
 void OnEntitySystem::Leave(Entity* entity) {
-    if (!_affectedEntities.Erase(entity)) return;
-    // Not yet handed to the join hook in the initial batch: it simply never joins.
-    if (_pendingBatch.erase(entity)) return;
+    if (!_joining.Erase(entity)) {
+        if (!_affectedEntities.Erase(entity)) return;
+        // Not yet handed to the join hook in the initial batch: it simply never joins.
+        if (_pendingBatch.erase(entity)) return;
+    }
     auto it = _entitiesDisposables.find(entity);
     if (it != _entitiesDisposables.end()) {
         auto composite = std::move(it->second);

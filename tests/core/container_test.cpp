@@ -84,12 +84,14 @@ TEST(ContainerTest, ResolutionTable) {
 
     // Duplicates: another object of the class, or the same contract again.
     auto& o2 = h.Make("Second");
-    EXPECT_THROW(box.Register(CFade::Get(&o2, "")), std::logic_error);
-    try {
-        box.Register(fade);
-    } catch (const std::logic_error& e) {
-        EXPECT_STREQ(e.what(),
-                     "Current type Tests.Contracts.CFade of contract is exists in container");
+    for (const auto& again : {CFade::Get(&o2, ""), fade}) {
+        try {
+            box.Register(again);
+            ADD_FAILURE() << "a second contract of the class was registered";
+        } catch (const std::logic_error& e) {
+            EXPECT_STREQ(e.what(),
+                         "Current type Tests.Contracts.CFade of contract is exists in container");
+        }
     }
     EXPECT_EQ(box.Resolve<CFade>(), fade);
     EXPECT_THROW(box.Register(nullptr), std::invalid_argument);

@@ -39,13 +39,18 @@ class Plain : public BaseSystem {
 public:
     static inline double waitSeconds = 0;
     int updates = 0;
+    int lateTicks = 0;
     bool lifetimeEmptyAtDisable = false;
+    std::size_t LifetimeCount() const { return LifetimeDisposables().Count(); }
 
 protected:
     platform::Task<> OnSystemEnable() override {
         Note("enable");
         platform::Observables::EveryFrame().Subscribe([] {}).AddTo(LifetimeDisposables());
         if (waitSeconds > 0) co_await platform::Delay(waitSeconds);
+        platform::Observables::EveryFrame()
+            .Subscribe([this] { ++lateTicks; })
+            .AddTo(LifetimeDisposables());
         Note("enabled");
     }
     void OnSystemDisable() override {
@@ -74,6 +79,9 @@ class Filtered : public OnEntitySystem {
                             })
 public:
     std::vector<platform::Disposable> tied;
+    // Runs at the end of the join hook.
+    static inline std::function<void(Entity*)> onJoin;
+    std::size_t Joined() const { return AffectedEntities().Count(); }
 
 protected:
     void OnEntityRegistered(Entity* e) override {
@@ -81,6 +89,7 @@ protected:
         auto d =
             platform::Disposable::Create([name = e->Owner().Name()] { Note("disposed " + name); });
         AddToEntityDisposable(e, d);
+        if (onJoin) onJoin(e);
     }
     void OnEntityUnregistered(Entity* e) override { Note("leave " + e->Owner().Name()); }
 };
@@ -120,6 +129,18 @@ public:
     }
 };
 
+// Marked for the launch routine: one is placed in the first scene, the other is not.
+class AutoPlaced : public BaseSystem {
+    PLATFORM_TYPE_DESCRIBED(AutoPlaced, BaseSystem, "Tests.Sys.AutoPlaced",
+                            [](platform::TypeInfo& t) { t.AddAttribute<RegisterAutomatically>(); })
+};
+class AutoMade : public BaseSystem {
+    PLATFORM_TYPE_DESCRIBED(AutoMade, BaseSystem, "Tests.Sys.AutoMade",
+                            [](platform::TypeInfo& t) { t.AddAttribute<RegisterAutomatically>(); })
+};
+PLATFORM_REGISTER_TYPE(AutoPlaced)
+PLATFORM_REGISTER_TYPE(AutoMade)
+
 // Declares an engine callback: reported by the declared-method check.
 class Rude : public BaseSystem {
     PLATFORM_TYPE(Rude, BaseSystem, "Tests.Sys.Rude")
@@ -134,8 +155,12 @@ struct Fixture : ::testing::Test {
         g_log = &log;
         Plain::waitSeconds = 0;
         OnA::waitSeconds = 0;
+        Filtered::onJoin = nullptr;
     }
-    ~Fixture() override { g_log = nullptr; }
+    ~Fixture() override {
+        g_log = nullptr;
+        Filtered::onJoin = nullptr;
+    }
     template <class T>
     T* AddSystem(const std::string& name = "systems") {
         return h.Make(name).AddComponent<T>();
@@ -176,6 +201,10 @@ TEST_F(Fixture, WaitingEnableGetsNoHooksAndAbandonedInitializationIsLoggedOnce) 
     EXPECT_FALSE(s->IsInitialized());
     EXPECT_EQ(h.log().Count(platform::LogType::Exception), 1u);
     EXPECT_EQ(log, (V{"enable@0", "disable@60", "enabled@120"}));
+    // What the hook subscribed after the disabling went with the abandoned initialization.
+    EXPECT_EQ(s->LifetimeCount(), 0u);
+    h.Step(3);
+    EXPECT_EQ(s->lateTicks, 0);
     // Re-enabling starts a fresh initialization.
     log.clear();
     s->SetEnabled(true);
@@ -230,6 +259,35 @@ TEST_F(Fixture, FilterJoinsAndLeavesInTheLateFrameStep) {
     platform::Object::Destroy(&f);
     h.Step();
     EXPECT_EQ(log, (V{"disposed f@5", "leave f@5"}));
+}
+
+TEST_F(Fixture, JoinHooksThatMakeEntitiesLeave) {
+    auto& a = MakeEntity("a", true, true, false);
+    auto& b = MakeEntity("b", true, true, false);
+    h.Step();
+    // The first of the batch makes the other leave before its turn; c leaves inside its join.
+    std::string first;
+    Filtered::onJoin = [&](Entity* e) {
+        if (first.empty()) {
+            first = e->Owner().Name();
+            (&e->Owner() == &a ? b : a).SetActive(false);
+        }
+        if (e->Owner().Name() == "c") e->Owner().SetActive(false);
+        if (e->Owner().Name() == "d") platform::Object::DestroyImmediate(&e->Owner());
+    };
+    auto* sys = AddSystem<Filtered>();
+    EXPECT_EQ(log, (V{"join " + first + "@1"})) << "the other never joined, nor left";
+    EXPECT_EQ(sys->Joined(), 1u);
+    log.clear();
+    MakeEntity("c", true, true, false);
+    h.Step();
+    EXPECT_EQ(log, (V{"join c@2", "disposed c@2", "leave c@2"}));
+    EXPECT_EQ(sys->Joined(), 1u);
+    log.clear();
+    MakeEntity("d", true, true, false);
+    h.Step();
+    EXPECT_EQ(log, (V{"join d@3", "disposed d@3", "leave d@3"}));
+    EXPECT_EQ(sys->Joined(), 1u);
 }
 
 TEST_F(Fixture, ComponentSystemHookOrder) {
@@ -424,10 +482,23 @@ TEST_F(Fixture, DuplicateSystemsAndDestroyedWaits) {
 }
 
 TEST_F(Fixture, AutomaticSystemsAfterTheFirstScene) {
-    // The registry walk is what start-up uses; with a scene-placed instance it says so.
+    // Once the first scene has loaded, every marked class goes on the catalog's object, except
+    // one the scene already holds, which is said so and not made twice.
     h.engine().LoadScene(
-        "First", [](platform::Scene& s) { s.CreateObject("placed").AddComponent<Plain>(); });
+        "First", [](platform::Scene& s) { s.CreateObject("placed").AddComponent<AutoPlaced>(); });
     auto* catalog = SystemsContainer::Instance();
     ASSERT_NE(catalog, nullptr);
-    EXPECT_TRUE(catalog->CheckIfSystemCataloged(Plain::StaticType()));
+    EXPECT_TRUE(h.log().Contains("System Tests.Sys.AutoPlaced is already registered."));
+    EXPECT_EQ(catalog->Owner().GetComponent<AutoPlaced>(), nullptr);
+    ASSERT_NE(catalog->Find(AutoPlaced::StaticType()), nullptr);
+    EXPECT_EQ(catalog->Find(AutoPlaced::StaticType())->Owner().Name(), "placed");
+    auto* made = catalog->Find(AutoMade::StaticType());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(&made->Owner(), &catalog->Owner());
+    EXPECT_TRUE(made->IsInitialized());
+    EXPECT_FALSE(catalog->CheckIfSystemCataloged(Plain::StaticType())) << "unmarked: left alone";
+    // Later scenes do not run the routine again.
+    h.log().Clear();
+    h.engine().LoadScene("Second", nullptr);
+    EXPECT_FALSE(h.log().ContainsSubstring("is already registered"));
 }

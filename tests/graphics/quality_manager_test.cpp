@@ -182,8 +182,11 @@ TEST_F(QualityFixture, SecondEnablingMeetsDuplicateContractAndKeepsThisManager) 
     auto& m = MakeManager();
     m.SetEnabled(false);
     m.SetEnabled(true);
-    EXPECT_GE(h.log().Count(platform::LogType::Exception) + h.log().Count(platform::LogType::Error),
-              1u);
+    // The contract is registered again on every enabling and never unregistered: the container
+    // refuses the second registration, and the loop reports it.
+    EXPECT_EQ(h.log().Texts(platform::LogType::Exception),
+              std::vector<std::string>{"std::logic_error: Current type Vantor.GameGraphics.CQM of "
+                                       "contract is exists in container"});
     auto c = Nimbrel::Common::Modules::Modules::All().Resolve<CQM>();
     ASSERT_TRUE(c);
     EXPECT_EQ(c->QualityManager.Value().get(), static_cast<IQualityManager*>(&m));

@@ -51,12 +51,25 @@ TEST(GuiController, AnimatorWithoutClipsFinishesNextFrame) {
     GuiScene s;
     auto* shop = static_cast<GuiController*>(s.manager->Show<Shop>(DisplayMode::Dialog));
     shop->_animationType = Anim::Animator;
-    bool closed = false;
+    EXPECT_EQ(shop->GetAnimationTime("open", 1.0f, false), 0.0f);
+    bool opened = false, closed = false;
+    shop->OnOpen = [&] { opened = true; };
     shop->OnClose = [&] { closed = true; };
     shop->AnimateOpen();
-    shop->AnimateClose();  // the open wait still runs: close at once
+    EXPECT_FALSE(opened) << "a wait of 0 s still ends on a later frame";
+    s.h.Step();
+    EXPECT_TRUE(opened);
+    shop->AnimateClose();
+    EXPECT_FALSE(closed);
+    s.h.Step();
     EXPECT_TRUE(closed);
-    EXPECT_EQ(shop->GetAnimationTime("open", 1.0f, false), 0.0f);
+
+    opened = closed = false;
+    shop->AnimateOpen();
+    shop->AnimateClose();  // the open wait still runs: close at once, and the open never ends
+    EXPECT_TRUE(closed);
+    s.h.Step(2);
+    EXPECT_FALSE(opened);
 }
 
 TEST(GuiController, MissingEffectsWarnAndFinish) {

@@ -155,6 +155,11 @@ TEST_F(Fixture, SystemReplayWaitAndDispatch) {
     int before = w->updates;
     h.Step();
     EXPECT_GT(w->updates, before) << "provider hooks go on while disabled after initialization";
+    w->SetEnabled(true);
+    EXPECT_FALSE(w->IsInitialized()) << "re-enabling starts a new initialization";
+    h.StepSeconds(1);
+    EXPECT_EQ(log, (V{"enabled", "+S early", "+S late", "+O o1"}))
+        << "every live info again, in the order the waits were made; nothing removed";
 }
 
 TEST_F(Fixture, DisabledDuringEnablingNeverInitializesNorDelivers) {

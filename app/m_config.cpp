@@ -1,5 +1,6 @@
 #include "app/m_config.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/content/fields.h"
@@ -30,10 +31,10 @@ platform::Task<> MConfig::ManagerInitialization() {
     check(static_cast<bool>(_levelsConfig), "LevelsConfig is not stated");
     check(static_cast<bool>(_upgradesConfig), "UpgradesConfig is not stated");
     // The list itself is always present here; an unset page would break every reader that walks
-    // the pages, so it fails the initialization too.
-    for (std::size_t i = 0; i < _collectionPages.size(); ++i)
-        check(static_cast<bool>(_collectionPages[i]),
-              ("CollectionPages is not stated at index " + std::to_string(i)).c_str());
+    // the pages, so it counts as the list not being stated.
+    check(std::all_of(_collectionPages.begin(), _collectionPages.end(),
+                      [](const auto& page) { return static_cast<bool>(page); }),
+          "CollectionPages is not stated");
     if (failed) {
         LogError("Couldn't initialize due to errors");
         AbortRegistration();

@@ -70,7 +70,11 @@ platform::Task<> MSound::ManagerInitialization() {
         })
         .AddTo(LifetimeDisposables);
     platform::Ref<MData> data = co_await Managers::ResolveAsync<MData>();
-    if (!data) co_return;  // the wait timed out; the switches stay off
+    if (!data) {
+        LogError("[SoundManager]: MData unavailable");
+        AbortRegistration();
+        co_return;
+    }
     data->SoundEnabled
         .Subscribe([this](bool on) {
             SoundEnabled = on;
@@ -135,7 +139,11 @@ platform::Task<> MVibrations::ManagerInitialization() {
         co_return;
     }
     platform::Ref<MData> data = co_await Managers::ResolveAsync<MData>();
-    if (!data) co_return;
+    if (!data) {
+        LogError("[Vibrations] MData unavailable");
+        AbortRegistration();
+        co_return;
+    }
     data->VibrationEnabled.Subscribe([this](bool on) { VibrationsEnabled = on; })
         .AddTo(LifetimeDisposables);
 }
@@ -149,11 +157,11 @@ void MVibrations::PlayVibration(VibrationsTypes vibrationType) {
                                   platform::EnumName(vibrationType)));
         return;
     }
-    double now = platform::Time::TimeSinceStart();
+    const float now = static_cast<float>(platform::Time::TimeSinceStart());
     auto* haptics = platform::Haptics::Get();
     if (entry->useCustom) {
         if (haptics) haptics->Vibrate(entry->duration, entry->strength);
-    } else if (now - _lastVibrationStartTime > 0.011) {
+    } else if (now - _lastVibrationStartTime > 0.011f) {
         if (haptics) haptics->Vibrate(10, 10);
     }
     _lastVibrationStartTime = now;

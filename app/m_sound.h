@@ -52,8 +52,9 @@ private:
     friend struct platform::TypeAccess;
     platform::Ref<Configs::VibrationsConfig> _vibrationsConfig;
     bool _enableLog = false;
-    // Game time of the last handled request; far in the past so the first pulse always plays.
-    double _lastVibrationStartTime = -1.0e9;
+    // Seconds of game time of the last handled request; from 0, so a default pulse within the
+    // first 0.011 s of the game is skipped like any other within 0.011 s of the last.
+    float _lastVibrationStartTime = 0.0f;
 };
 
 struct Sound {

@@ -109,22 +109,33 @@ private:
     void CallParam(const std::string& eventName, const std::any& value);
     static bool Cached();
 
-    // Typed tables keep, per name, the list of one argument signature; another signature under
-    // the same name is an invalid cast.
+    // One typed name's listeners, of the one argument signature they share.
+    struct TypedEntry {
+        std::any list;
+        bool (*empty)(const std::any&) = nullptr;
+    };
+    // Typed tables keep, per name, the list of one argument signature while it has listeners;
+    // another signature under a name with listeners is an invalid cast.
     template <class... T>
     platform::Multicast<void(T...)>* TypedList(int arity, const std::string& eventName,
                                                bool create = false) {
+        using List = platform::Multicast<void(T...)>;
         auto& table = arity == 1   ? oneParamDictionary
                       : arity == 2 ? twoParamDictionary
                                    : threeParamDictionary;
         auto it = table.find(eventName);
         if (it == table.end()) {
             if (!create) return nullptr;
-            it = table.emplace(eventName, std::any(platform::Multicast<void(T...)>())).first;
+            it = table.emplace(eventName, TypedEntry{}).first;
         }
-        auto* list = std::any_cast<platform::Multicast<void(T...)>>(&it->second);
-        if (!list) throw std::bad_any_cast();
-        return list;
+        TypedEntry& entry = it->second;
+        if (auto* list = std::any_cast<List>(&entry.list)) return list;
+        if (entry.list.has_value() && !entry.empty(entry.list)) throw std::bad_any_cast();
+        // No listeners left: the name takes the signature it is used with now.
+        if (!create) return nullptr;
+        entry.list = List();
+        entry.empty = [](const std::any& a) { return std::any_cast<const List&>(a).Empty(); };
+        return std::any_cast<List>(&entry.list);
     }
     template <class... T>
     static void StartTyped(int arity, const char* tag, const std::string& eventName,
@@ -147,7 +158,7 @@ private:
 
     std::map<std::string, platform::Multicast<void()>> eventDictionary;
     std::map<std::string, platform::Multicast<void(std::any)>> eventParamDictionary;
-    std::map<std::string, std::any> oneParamDictionary;
-    std::map<std::string, std::any> twoParamDictionary;
-    std::map<std::string, std::any> threeParamDictionary;
+    std::map<std::string, TypedEntry> oneParamDictionary;
+    std::map<std::string, TypedEntry> twoParamDictionary;
+    std::map<std::string, TypedEntry> threeParamDictionary;
 };

@@ -71,32 +71,27 @@ platform::Task<platform::Ref<Manager<>>> ManagersContainer::ResolveAsync(
     if (found != _registeredManagers.end() && found->second.alive())
         return platform::Task<Result>::FromResult(found->second);
 
-    platform::TaskCompletionSource<Result> source;
-    struct Wait {
-        platform::Disposable subscription;
-        platform::TimerId timer = 0;
-        bool done = false;
-    };
-    auto wait = std::make_shared<Wait>();
+    auto wait = std::make_shared<PendingWait>();
+    std::erase_if(_pendingWaits, [](const std::weak_ptr<PendingWait>& w) { return w.expired(); });
+    _pendingWaits.push_back(wait);
     const platform::TypeInfo* type = &managerType;
     platform::Engine* engine = platform::Engine::Current();
 
-    wait->subscription =
-        _newRegisteredManager.Subscribe([wait, source, type, engine](const Result& m) {
-            if (wait->done || !m.alive() || &m->GetType() != type) return;
-            // Disposing the subscription may free this very closure: work on copies from here on.
-            auto w = wait;
-            auto src = source;
-            auto* eng = engine;
-            w->done = true;
-            if (eng && w->timer) eng->Cancel(w->timer);
-            auto sub = std::exchange(w->subscription, platform::Disposable());
-            sub.Dispose();
-            src.TrySetResult(m);
-        });
+    wait->subscription = _newRegisteredManager.Subscribe([wait, type, engine](const Result& m) {
+        if (wait->done || !m.alive() || &m->GetType() != type) return;
+        // Disposing the subscription may free this very closure: work on copies from here on.
+        auto w = wait;
+        auto src = w->source;
+        auto* eng = engine;
+        w->done = true;
+        if (eng && w->timer) eng->Cancel(w->timer);
+        auto sub = std::exchange(w->subscription, platform::Disposable());
+        sub.Dispose();
+        src.TrySetResult(m);
+    });
     if (engine) {
-        wait->timer = engine->ScheduleAfter(
-            platform::TimeKind::Real, timeOut, [wait, source, type, stackTrace] {
+        wait->timer =
+            engine->ScheduleAfter(platform::TimeKind::Real, timeOut, [wait, type, stackTrace] {
                 if (wait->done) return;
                 wait->done = true;
                 auto sub = std::exchange(wait->subscription, platform::Disposable());
@@ -104,10 +99,10 @@ platform::Task<platform::Ref<Manager<>>> ManagersContainer::ResolveAsync(
                 platform::Log::Error(platform::Format(
                     "[ManagersContainer]: Awaiting for {0} Manager timed out!", type->FullName()));
                 platform::Log::Error("StackTrace: " + stackTrace);
-                source.TrySetResult(Result());
+                wait->source.TrySetResult(Result());
             });
     }
-    return source.GetTask();
+    return wait->source.GetTask();
 }
 
 platform::Task<> ManagersContainer::AllManagersRegistrationAwaiter() {
@@ -118,6 +113,20 @@ platform::Task<> ManagersContainer::AllManagersRegistrationAwaiter() {
 }
 
 void ManagersContainer::OnDestroyed() {
+    // Nothing can register here any more: the waits still running end now, with none.
+    auto waits = std::move(_pendingWaits);
+    _pendingWaits.clear();
+    platform::Engine* engine = platform::Engine::Current();
+    for (auto& weak : waits) {
+        auto w = weak.lock();
+        if (!w || w->done) continue;
+        w->done = true;
+        if (engine && w->timer) engine->Cancel(w->timer);
+        auto sub = std::exchange(w->subscription, platform::Disposable());
+        sub.Dispose();
+        auto src = w->source;
+        src.TrySetResult(platform::Ref<Manager<>>());
+    }
     Zonder::Utilities::Singleton<ManagersContainer>::OnDestroyed();
 }
 

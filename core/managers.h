@@ -58,10 +58,10 @@ public:
         auto it = _registeredManagers.find(&T::StaticType());
         return it == _registeredManagers.end() ? nullptr : dynamic_cast<T*>(it->second.get());
     }
+    // A wait the catalog's destruction cuts short answers none, like a time-out.
     template <class T>
     platform::Task<platform::Ref<T>> ResolveAsync(float timeOut) {
-        platform::Ref<Manager<>> m = co_await ResolveAsync(T::StaticType(), timeOut);
-        co_return m.template As<T>();
+        return As<T>(ResolveAsync(T::StaticType(), timeOut));
     }
     bool IsRegistered(const platform::TypeInfo& managerType) const {
         return _registeredManagers.count(&managerType) > 0;
@@ -87,6 +87,18 @@ private:
         const platform::TypeInfo* type;
         platform::Ref<Manager<>> by;
     };
+    struct PendingWait {
+        platform::TaskCompletionSource<platform::Ref<Manager<>>> source;
+        platform::Disposable subscription;
+        platform::TimerId timer = 0;
+        bool done = false;
+    };
+    // Static, so that the wait is no coroutine of the catalog (which would go with it).
+    template <class T>
+    static platform::Task<platform::Ref<T>> As(platform::Task<platform::Ref<Manager<>>> wait) {
+        platform::Ref<Manager<>> m = co_await wait;
+        co_return m.template As<T>();
+    }
     void Register(const platform::TypeInfo& key, Manager<>* manager);
     void Unregister(const platform::TypeInfo& key, const Manager<>* manager);
     platform::Task<platform::Ref<Manager<>>> ResolveAsync(const platform::TypeInfo& managerType,
@@ -97,6 +109,7 @@ private:
     // find the manager in the registry instead, and only while it is registered.
     platform::Subject<platform::Ref<Manager<>>> _newRegisteredManager;
     std::vector<CatalogEntry> _catalogedManagersTypes;
+    std::vector<std::weak_ptr<PendingWait>> _pendingWaits;
 };
 
 class Managers {

@@ -21,13 +21,6 @@ PLATFORM_FIELDS(QualityDependent, f) {
     f.Field("_heavyScript", &QualityDependent::_heavyScript);
     f.Field("_heavyObjects", &QualityDependent::_heavyObjects);
 }
-// The collection is handed over in code (no content names it yet).
-PLATFORM_FIELDS(Vantor::GameGraphics::MShadersWarmUpHelper, f) {
-    f.CopyAlso([](Vantor::GameGraphics::MShadersWarmUpHelper& copy,
-                  const Vantor::GameGraphics::MShadersWarmUpHelper& original) {
-        copy.Shaders = original.Shaders;
-    });
-}
 PLATFORM_FIELDS(RenderToTexture, f) {
     f.Field("_targetCamera", &RenderToTexture::_targetCamera);
     f.Field("_textureSize", &RenderToTexture::_textureSize);
@@ -39,6 +32,9 @@ PLATFORM_FIELDS(RenderToTexture, f) {
     f.Field("_customCollectionShotNameWithIterator",
             &RenderToTexture::_customCollectionShotNameWithIterator);
     f.Field("_overrideExistingFiles", &RenderToTexture::_overrideExistingFiles);
+}
+PLATFORM_FIELDS(Vantor::GameGraphics::MShadersWarmUpHelper, f) {
+    f.Field("Shaders", &Vantor::GameGraphics::MShadersWarmUpHelper::Shaders);
 }
 PLATFORM_REGISTER_TYPE(Vantor::GameGraphics::MShadersWarmUpHelper)
 PLATFORM_REGISTER_TYPE(QualityDependent)

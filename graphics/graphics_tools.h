@@ -34,7 +34,7 @@ class MShadersWarmUpHelper : public platform::Behaviour {
 public:
     MShadersWarmUpHelper() = default;
 
-    std::shared_ptr<platform::ShaderVariantCollection> Shaders;
+    platform::Ref<platform::ShaderVariantCollection> Shaders;
 
 protected:
     void OnEnabled() override;

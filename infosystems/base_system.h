@@ -141,7 +141,27 @@ protected:
     }
     void OnEnabled() override {
         BaseSystemCore<>::OnEnabled();
-        (Replay<Ts>(), ...);
+        ReplayAndSubscribe<Ts...>();
+    }
+
+    // Type dispatch of a registration, lowest type first. The first type's hook runs detached:
+    // its error is logged and the others are still told.
+    virtual void OnNewInfoAdded(const InfoData& d) {
+        std::size_t k = 0;
+        (Dispatch<Ts>(d, k++), ...);
+    }
+    virtual void OnInfoRemoved(const InfoData& d) { (RemoveDispatch<Ts>(d), ...); }
+
+private:
+    // The first type's list, then the registry's events, then the further types' lists: an info
+    // that registers while a later list is replayed is heard through the subscription.
+    template <class First, class... Rest>
+    void ReplayAndSubscribe() {
+        Replay<First>();
+        Subscribe();
+        (Replay<Rest>(), ...);
+    }
+    void Subscribe() {
         if (Infos* infos = _infosContainer.get()) {
             infos->NewInfoAdded
                 .Subscribe([this](const InfoData& d) {
@@ -155,16 +175,6 @@ protected:
                 .AddTo(LifetimeDisposables);
         }
     }
-
-    // Type dispatch of a registration, lowest type first. The first type's hook runs detached:
-    // its error is logged and the others are still told.
-    virtual void OnNewInfoAdded(const InfoData& d) {
-        std::size_t k = 0;
-        (Dispatch<Ts>(d, k++), ...);
-    }
-    virtual void OnInfoRemoved(const InfoData& d) { (RemoveDispatch<Ts>(d), ...); }
-
-private:
     template <class T>
     const SystemImplementation::InfoList& List() const {
         static SystemImplementation::InfoList empty;
@@ -234,6 +244,15 @@ protected:
 
     void OnWake() final { SystemImplementation::BaseSystemCore<Ts...>::OnWake(); }
     void OnEnabled() final { SystemImplementation::BaseSystemCore<Ts...>::OnEnabled(); }
+    // Sealed: a concrete system is told through its per-type hooks only.
+    virtual void OnNewInfoAdded(const SystemImplementation::InfoData& d) final {
+        if constexpr (sizeof...(Ts) > 0)
+            SystemImplementation::BaseSystemCore<Ts...>::OnNewInfoAdded(d);
+    }
+    virtual void OnInfoRemoved(const SystemImplementation::InfoData& d) final {
+        if constexpr (sizeof...(Ts) > 0)
+            SystemImplementation::BaseSystemCore<Ts...>::OnInfoRemoved(d);
+    }
 };
 
 }  // namespace Nimbrel::Common::InfoSystems

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
+#include "platform/content/fields.h"
 #include "platform/render/graphics_device.h"
 #include "platform/render/texture.h"
 
@@ -414,6 +416,12 @@ void Shader::ClearGlobals() { Globals().clear(); }
 
 bool ShaderVariantCollection::Add(std::shared_ptr<Shader> shader,
                                   std::vector<std::string> keywords) {
+    Resolve();
+    return Insert(std::move(shader), keywords);
+}
+
+bool ShaderVariantCollection::Insert(std::shared_ptr<Shader> shader,
+                                     const std::vector<std::string>& keywords) const {
     if (!shader)
         throw std::invalid_argument("ShaderVariantCollection '" + Name() + "': no shader given");
     std::uint32_t mask = shader->MaskOf(keywords);
@@ -423,21 +431,45 @@ bool ShaderVariantCollection::Add(std::shared_ptr<Shader> shader,
     return true;
 }
 
+void ShaderVariantCollection::Resolve() const {
+    auto authored = std::exchange(authored_, {});
+    for (auto& v : authored) {
+        auto shader = Shader::Find(v.shader);
+        if (!shader)
+            throw std::invalid_argument("ShaderVariantCollection '" + Name() +
+                                        "': unknown shader \"" + v.shader + "\" in variants");
+        Insert(std::move(shader), v.keywords);
+    }
+}
+
 int ShaderVariantCollection::ShaderCount() const {
+    Resolve();
     std::set<const Shader*> distinct;
     for (auto& e : variants_) distinct.insert(e.shader.get());
     return static_cast<int>(distinct.size());
 }
 
 bool ShaderVariantCollection::IsWarmedUp() const {
+    Resolve();
     if (!GraphicsDevice::Exists()) return false;
     return std::all_of(variants_.begin(), variants_.end(),
                        [](const Entry& e) { return e.shader->IsVariantCompiled(e.mask); });
 }
 
 void ShaderVariantCollection::WarmUp() {
+    Resolve();
     GraphicsDevice::Require();
     for (auto& e : variants_) e.shader->Variant(e.mask);
 }
 
 }  // namespace platform
+
+PLATFORM_RECORD(platform::ShaderVariantCollection::AuthoredVariant,
+                "Platform.ShaderVariantCollection.Variant", f) {
+    f.Field("shader", &platform::ShaderVariantCollection::AuthoredVariant::shader);
+    f.Field("keywords", &platform::ShaderVariantCollection::AuthoredVariant::keywords);
+}
+PLATFORM_FIELDS(platform::ShaderVariantCollection, f) {
+    f.Field("variants", &platform::ShaderVariantCollection::authored_);
+}
+PLATFORM_REGISTER_TYPE(platform::ShaderVariantCollection)

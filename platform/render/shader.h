@@ -108,26 +108,42 @@ private:
     std::uint64_t generation_ = 0;
 };
 
-// A set of shader variants to compile ahead of their first draw.
+// A set of shader variants to compile ahead of their first draw. As an authored asset it lists
+// {"shader": name, "keywords": [...]} under "variants"; the names are looked up on first use.
 class ShaderVariantCollection : public Object {
     PLATFORM_TYPE(ShaderVariantCollection, Object, "Platform.ShaderVariantCollection")
 public:
+    struct AuthoredVariant {
+        std::string shader;
+        std::vector<std::string> keywords;
+    };
+
     ShaderVariantCollection() = default;
     // Answers false when the variant is already in the collection.
     bool Add(std::shared_ptr<Shader> shader, std::vector<std::string> keywords = {});
+    // Throw std::invalid_argument naming the collection when an authored shader is unknown.
     int ShaderCount() const;
-    int VariantCount() const { return static_cast<int>(variants_.size()); }
+    int VariantCount() const {
+        Resolve();
+        return static_cast<int>(variants_.size());
+    }
     // True once every variant is compiled on the current device.
     bool IsWarmedUp() const;
     // Compiles every variant now (synchronously); needs a graphics device.
     void WarmUp();
 
 private:
+    friend struct TypeAccess;
     struct Entry {
         std::shared_ptr<Shader> shader;
         std::uint32_t mask;
     };
-    std::vector<Entry> variants_;
+    // Moves the authored variants into the collection (on first use, so the content loader need
+    // not know the shaders).
+    void Resolve() const;
+    bool Insert(std::shared_ptr<Shader> shader, const std::vector<std::string>& keywords) const;
+    mutable std::vector<AuthoredVariant> authored_;
+    mutable std::vector<Entry> variants_;
 };
 
 }  // namespace platform

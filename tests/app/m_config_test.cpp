@@ -54,9 +54,9 @@ TEST_F(MConfigTest, AnUnsetPageFailsTheInitialization) {
             "_collectionPages": [{"asset": "Configs/Page0"}, null]}}]}})");
     MakeConfig();
     EXPECT_EQ(M::Resolve<MConfig>(), nullptr);
-    EXPECT_EQ(Errors(), (std::vector<std::string>{
-                            "<b>[MConfig]:</b> CollectionPages is not stated at index 1",
-                            "<b>[MConfig]:</b> Couldn't initialize due to errors"}));
+    EXPECT_EQ(Errors(),
+              (std::vector<std::string>{"<b>[MConfig]:</b> CollectionPages is not stated",
+                                        "<b>[MConfig]:</b> Couldn't initialize due to errors"}));
 }
 
 TEST(ConfigAssets, PricesAndUpgradeValues) {

@@ -139,6 +139,16 @@ TEST_F(FeedbackTest, MissingReferencesStopTheRegistration) {
                   "[MVibration]: Action failed. Vibration Manager is not initialized yet."}));
 }
 
+TEST_F(FeedbackTest, WithoutPlayerDataBothManagersAbortTheirRegistration) {
+    Spawn("Managers/Sound");
+    Spawn("Managers/Vibrations");
+    h.StepSeconds(31);  // the wait for MData runs out
+    EXPECT_EQ(M::Resolve<MSound>(), nullptr);
+    EXPECT_EQ(M::Resolve<MVibrations>(), nullptr);
+    EXPECT_TRUE(h.log().Contains("<b>[MSound]:</b> [SoundManager]: MData unavailable"));
+    EXPECT_TRUE(h.log().Contains("<b>[MVibrations]:</b> [Vibrations] MData unavailable"));
+}
+
 TEST_F(FeedbackTest, DefaultPulsesAreThrottledByEveryRequestAndCustomOnesNever) {
     MData* data = StartData();
     Spawn("Managers/Vibrations");
@@ -149,6 +159,10 @@ TEST_F(FeedbackTest, DefaultPulsesAreThrottledByEveryRequestAndCustomOnesNever) 
         haptics.ClearCalls();
         return n;
     };
+    // The reference time starts at 0 s of game time, so the game's first 0.011 s pulse nothing.
+    Vibrations::PlayVibration(VibrationsTypes::UIButtonClick);
+    EXPECT_EQ(count(), 0u);
+    h.StepWith(0.02);
     Vibrations::PlayVibration(VibrationsTypes::UIButtonClick);
     Vibrations::PlayVibration(VibrationsTypes::UIButtonClick);  // same instant
     EXPECT_EQ(count(), 1u);

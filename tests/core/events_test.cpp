@@ -147,6 +147,17 @@ TEST(EventManagerTest, TablesAndTheirCallOrder) {
     auto wrong = EventManager::TypedListener<float>::From([](float) {});
     EXPECT_THROW(EventManager::StartListening<float>("E", wrong), std::bad_cast);
     EXPECT_THROW(EventManager::TriggerEvent<float>("E", 1.0f), std::bad_cast);
+    // A typed name keeps its signature only while it has listeners.
+    float heard = 0;
+    auto byInt = EventManager::TypedListener<int>::From([](int) {});
+    auto byFloat = EventManager::TypedListener<float>::From([&](float v) { heard = v; });
+    EventManager::StartListening<int>("Sig", byInt);
+    EventManager::StopListening<int>("Sig", byInt);
+    EventManager::TriggerEvent<double>("Sig", 1.0);  // nobody listens: nothing, no error
+    EventManager::StartListening<float>("Sig", byFloat);
+    EventManager::TriggerEvent<float>("Sig", 2.5f);
+    EXPECT_EQ(heard, 2.5f);
+    EXPECT_THROW(EventManager::StartListening<int>("Sig", byInt), std::bad_cast);
 
     calls.clear();
     EventManager::StopListening("E", plain);

@@ -160,6 +160,17 @@ TEST_F(ManagersTest, TimeOutIsRealTimeAndDeliveredOnTheLoop) {
                   "StackTrace: test stack trace"}));
 }
 
+TEST_F(ManagersTest, AWaitCutShortByTheCatalogsDestructionAnswersNone) {
+    auto w = Wait("w");
+    h.Step();
+    Object::Destroy(&ManagersContainer::Instance()->Owner());
+    h.Step();
+    EXPECT_EQ(script.events, std::vector<std::string>{"w got nothing"});
+    EXPECT_TRUE(w.IsCompletedSuccessfully());
+    h.Step(70);  // past the limit: no time-out reported for a wait that already ended
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ManagersTest, AllManagersRegistrationPaysTheLimitOnlyForTheAborted) {
     Add<MConfig>("Config");
     Add<MAbort>("Abort");

@@ -9,6 +9,7 @@
 
 #include "core/container.h"
 #include "core/vantor_log.h"
+#include "platform/content/document.h"
 #include "platform/device/preferences.h"
 #include "platform/device/screen.h"
 #include "platform/input/input.h"
@@ -107,7 +108,7 @@ TEST(ShaderWarmUp, WarmsOnEnableAndOnRequestOnlyWhenCold) {
     svc->Add(platform::Shader::Find("Lit"), {"_ALPHATEST_ON"});
     auto& o = h.Make("WarmUp", false);
     auto* w = o.AddComponent<MShadersWarmUpHelper>();
-    w->Shaders = svc;
+    w->Shaders = platform::Ref<platform::ShaderVariantCollection>(svc.get());
     o.SetActive(true);
     EXPECT_TRUE(svc->IsWarmedUp());
     EXPECT_TRUE(h.log().ContainsSubstring("Shaders 2 with variants 2 were warmed. ("));
@@ -119,6 +120,33 @@ TEST(ShaderWarmUp, WarmsOnEnableAndOnRequestOnlyWhenCold) {
                             [](const std::string& t) { return t.rfind("Shaders ", 0) == 0; }),
               1)
         << "an already warmed collection is not warmed again";
+}
+
+TEST(ShaderWarmUp, TheCollectionAndTheHelpersFieldAreAuthored) {
+    Harness h;
+    Vantor::Utils::VantorLogPassScope pass;
+    platform::GraphicsDevice::InitHeadless(16, 16);
+    using platform::Content;
+    auto shaders = Content::Build(Content::Parse(R"({"type": "Platform.ShaderVariantCollection",
+        "fields": {"variants": [{"shader": "Unlit"}, {"shader": "Lit", "keywords": ["_ALPHATEST_ON"]},
+                                {"shader": "Lit", "keywords": ["_ALPHATEST_ON"]}]}})",
+                                                 "Shaders/WarmUp"),
+                                  "Shaders/WarmUp", nullptr);
+    platform::Object* asset = shaders.asset.get();
+    auto helper = Content::Build(Content::Parse(R"({"root": {"name": "WarmUp", "components": [
+            {"type": "Vantor.GameGraphics.MShadersWarmUpHelper",
+             "fields": {"Shaders": {"asset": "Shaders/WarmUp"}}}]}})",
+                                                "Graphics/WarmUp"),
+                                 "Graphics/WarmUp", [asset](const std::string& path, std::string&) {
+                                     return path == "Shaders/WarmUp" ? asset : nullptr;
+                                 });
+    auto& copy = platform::SceneObject::Instantiate(*helper.roots.at(0));
+    auto* w = copy.GetComponent<MShadersWarmUpHelper>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Shaders.get(), asset);
+    EXPECT_EQ(w->Shaders->ShaderCount(), 2);
+    EXPECT_EQ(w->Shaders->VariantCount(), 2) << "the same variant twice counts once";
+    EXPECT_TRUE(w->Shaders->IsWarmedUp()) << "warmed when the helper was enabled";
 }
 
 TEST(RenderToTextureTool, CollectionSeriesShowsOneItemAtATime) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ class Watcher : public BaseSystem<Scheme, Other>, public ISystemWithUpdate {
     PLATFORM_TYPE(Watcher, Base, "Tests.Info.Watcher")
 public:
     static inline double wait = 0;
+    static inline std::function<void(Other*)> onOther;
     int updates = 0;
 
 protected:
@@ -50,7 +52,10 @@ protected:
     }
     void OnInfoRegistered(Scheme* s) override { Note("+S " + s->ObjectName()); }
     void OnInfoRemoved(Scheme* s) override { Note("-S " + s->ObjectName()); }
-    void OnInfoRegistered(Other* s) override { Note("+O " + s->ObjectName()); }
+    void OnInfoRegistered(Other* s) override {
+        Note("+O " + s->ObjectName());
+        if (onOther) onOther(s);
+    }
     void OnUpdate(float, TypedInfoList<Scheme> a, TypedInfoList<Other> b) override {
         ++updates;
         lastCounts = {a.Count(), b.Count()};
@@ -67,8 +72,12 @@ struct Fixture : ::testing::Test {
         g_log = &log;
         Scheme::wait = 0;
         Watcher::wait = 0;
+        Watcher::onOther = nullptr;
     }
-    ~Fixture() override { g_log = nullptr; }
+    ~Fixture() override {
+        g_log = nullptr;
+        Watcher::onOther = nullptr;
+    }
     template <class T>
     T* Info(const std::string& name, bool active = true) {
         auto& o = h.Make(name, active);
@@ -160,6 +169,17 @@ TEST_F(Fixture, SystemReplayWaitAndDispatch) {
     h.StepSeconds(1);
     EXPECT_EQ(log, (V{"enabled", "+S early", "+S late", "+O o1"}))
         << "every live info again, in the order the waits were made; nothing removed";
+}
+
+TEST_F(Fixture, EnablingReplaysTheFirstTypeThenSubscribesThenReplaysTheOthers) {
+    // A hook of the second type's replay registers an info of the first type: the registry's
+    // event for it must already be heard.
+    Info<Other>("o");
+    auto* late = Info<Scheme>("late");
+    late->SetEnabled(false);
+    Watcher::onOther = [late](Other*) { late->SetEnabled(true); };
+    h.Make("sys").AddComponent<Watcher>();
+    EXPECT_EQ(log, (V{"enabled", "+O o", "+S late"}));
 }
 
 TEST_F(Fixture, DisabledDuringEnablingNeverInitializesNorDelivers) {

@@ -136,7 +136,7 @@ void AutoPlayer::WaitSeconds(double seconds) {
 
 Vantor::Gui::IGuiManager* AutoPlayer::Gui() {
     auto contract = Nimbrel::Common::Modules::Modules::All().Resolve<Vantor::Gui::CGUI>();
-    return contract ? contract->GuiManager.Value() : nullptr;
+    return contract ? contract->GuiManager.Value().get() : nullptr;
 }
 
 GuiControllerBase* AutoPlayer::FindScreen(std::string_view className) {

@@ -244,11 +244,14 @@ protected:
 
     void OnWake() final { SystemImplementation::BaseSystemCore<Ts...>::OnWake(); }
     void OnEnabled() final { SystemImplementation::BaseSystemCore<Ts...>::OnEnabled(); }
-    // Sealed: a concrete system is told through its per-type hooks only.
+    // Sealed: a concrete system is told through its per-type hooks only. Declared virtual here
+    // because BaseSystem<> has no base hook to override.
+    // NOLINTNEXTLINE(modernize-use-override)
     virtual void OnNewInfoAdded(const SystemImplementation::InfoData& d) final {
         if constexpr (sizeof...(Ts) > 0)
             SystemImplementation::BaseSystemCore<Ts...>::OnNewInfoAdded(d);
     }
+    // NOLINTNEXTLINE(modernize-use-override)
     virtual void OnInfoRemoved(const SystemImplementation::InfoData& d) final {
         if constexpr (sizeof...(Ts) > 0)
             SystemImplementation::BaseSystemCore<Ts...>::OnInfoRemoved(d);

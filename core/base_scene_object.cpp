@@ -62,6 +62,7 @@ platform::Transform* BaseSceneObject::ThisTransform() {
     return thisTransform_.get();
 }
 
+platform::CharacterController* BaseSceneObject::ChController() { return Cached(chController_); }
 platform::Rigidbody* BaseSceneObject::ThisRigidbody() { return Cached(thisRigidbody_); }
 platform::Animator* BaseSceneObject::ThisAnimator() { return Cached(thisAnimator_); }
 

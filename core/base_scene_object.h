@@ -9,6 +9,7 @@
 #include "platform/object/component.h"
 #include "platform/object/delegate.h"
 #include "platform/object/scene_object.h"
+#include "platform/physics/character_controller.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/routines/routine.h"
 #include "platform/types/type_info.h"
@@ -39,6 +40,7 @@ public:
     // Each answers the cached thing while it lives, else looks it up again (caching only a find).
     platform::SceneObject* ThisSceneObject();
     platform::Transform* ThisTransform();
+    platform::CharacterController* ChController();
     platform::Rigidbody* ThisRigidbody();
     platform::Animator* ThisAnimator();
     // ThisTransform when it is a UI rectangle, else null.
@@ -81,6 +83,7 @@ private:
 
     platform::Ref<platform::SceneObject> thisSceneObject_;
     platform::Ref<platform::Transform> thisTransform_;
+    platform::Ref<platform::CharacterController> chController_;
     platform::Ref<platform::Rigidbody> thisRigidbody_;
     platform::Ref<platform::Animator> thisAnimator_;
 };

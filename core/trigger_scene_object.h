@@ -1,8 +1,10 @@
 #pragma once
-// The UI event trigger with cached accessors of its own object and transform.
+// The UI event trigger with cached accessors of its own object, transform, character controller
+// and animator.
 
 #include "platform/anim/animator.h"
 #include "platform/object/scene_object.h"
+#include "platform/physics/character_controller.h"
 #include "platform/ui/event_system.h"
 
 class TriggerSceneObject : public platform::EventTrigger {
@@ -21,6 +23,12 @@ public:
         return thisTransform_.get();
     }
 
+    platform::CharacterController* ChController() {
+        if (!chController_.alive() && OwnerPtr())
+            chController_ = platform::Ref<platform::CharacterController>(
+                Owner().GetComponent<platform::CharacterController>());
+        return chController_.get();
+    }
     platform::Animator* ThisAnimator() {
         if (!thisAnimator_.alive() && OwnerPtr())
             thisAnimator_ =
@@ -29,6 +37,7 @@ public:
     }
 
 private:
+    platform::Ref<platform::CharacterController> chController_;
     platform::Ref<platform::Animator> thisAnimator_;
     platform::Ref<platform::SceneObject> thisSceneObject_;
     platform::Ref<platform::Transform> thisTransform_;

@@ -178,50 +178,69 @@ int CapsuleCollider::Axis() const {
     return direction_;
 }
 
-void CapsuleCollider::ScaledDimensions(glm::vec3 scale, float& radius, float& halfSegment) const {
+namespace capsule {
+
+Size Dimensions(float radius, float height, int axis, glm::vec3 scale) {
     scale = glm::abs(scale);
-    const int d = Axis();
-    float along = scale[d];
-    float across = std::max(scale[(d + 1) % 3], scale[(d + 2) % 3]);
-    radius = std::max(std::fabs(radius_) * across, kMinExtent);
-    halfSegment = std::max(0.0f, std::fabs(height_) * along * 0.5f - radius);
+    float along = scale[axis];
+    float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+    Size s;
+    s.radius = std::max(std::fabs(radius) * across, kMinExtent);
+    s.halfSegment = std::max(0.0f, std::fabs(height) * along * 0.5f - s.radius);
+    return s;
 }
 
-std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(glm::vec3 scale) const {
-    float r, half;
-    ScaledDimensions(scale, r, half);
-    switch (direction_) {
+std::unique_ptr<btCollisionShape> Shape(Size size, int axis) {
+    switch (axis) {
         case 0:
-            return std::make_unique<btCapsuleShapeX>(r, half * 2.0f);
+            return std::make_unique<btCapsuleShapeX>(size.radius, size.halfSegment * 2.0f);
         case 2:
-            return std::make_unique<btCapsuleShapeZ>(r, half * 2.0f);
+            return std::make_unique<btCapsuleShapeZ>(size.radius, size.halfSegment * 2.0f);
         default:
-            return std::make_unique<btCapsuleShape>(r, half * 2.0f);
+            return std::make_unique<btCapsuleShape>(size.radius, size.halfSegment * 2.0f);
     }
 }
 
+Bounds BoundsOf(Size size, int axis, glm::vec3 centre, glm::quat rotation) {
+    glm::vec3 unit{0.0f};
+    unit[axis] = 1.0f;
+    glm::vec3 a = rotation * unit * size.halfSegment;
+    return Bounds{centre, glm::abs(a) + glm::vec3(size.radius)};
+}
+
+glm::vec3 ClosestPoint(Size size, int axis, glm::vec3 point, glm::vec3 centre, glm::quat rotation) {
+    glm::vec3 unit{0.0f};
+    unit[axis] = 1.0f;
+    glm::vec3 a = rotation * unit;
+    float t = glm::clamp(glm::dot(point - centre, a), -size.halfSegment, size.halfSegment);
+    glm::vec3 q = centre + a * t;
+    glm::vec3 d = point - q;
+    float len = glm::length(d);
+    if (len <= size.radius) return point;
+    return q + d * (size.radius / len);
+}
+
+}  // namespace capsule
+
+void CapsuleCollider::ScaledDimensions(glm::vec3 scale, float& radius, float& halfSegment) const {
+    capsule::Size s = capsule::Dimensions(radius_, height_, Axis(), scale);
+    radius = s.radius;
+    halfSegment = s.halfSegment;
+}
+
+std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(glm::vec3 scale) const {
+    return capsule::Shape(capsule::Dimensions(radius_, height_, Axis(), scale), Axis());
+}
+
 Bounds CapsuleCollider::ShapeBounds(glm::vec3 centre, glm::quat rotation, glm::vec3 scale) const {
-    float r, half;
-    ScaledDimensions(scale, r, half);
-    glm::vec3 axis{0.0f};
-    axis[Axis()] = 1.0f;
-    glm::vec3 a = rotation * axis * half;
-    return Bounds{centre, glm::abs(a) + glm::vec3(r)};
+    return capsule::BoundsOf(capsule::Dimensions(radius_, height_, Axis(), scale), Axis(), centre,
+                             rotation);
 }
 
 glm::vec3 CapsuleCollider::ShapeClosestPoint(glm::vec3 point, glm::vec3 centre, glm::quat rotation,
                                              glm::vec3 scale) const {
-    float r, half;
-    ScaledDimensions(scale, r, half);
-    glm::vec3 axis{0.0f};
-    axis[Axis()] = 1.0f;
-    glm::vec3 a = rotation * axis;
-    float t = glm::clamp(glm::dot(point - centre, a), -half, half);
-    glm::vec3 q = centre + a * t;
-    glm::vec3 d = point - q;
-    float len = glm::length(d);
-    if (len <= r) return point;
-    return q + d * (r / len);
+    return capsule::ClosestPoint(capsule::Dimensions(radius_, height_, Axis(), scale), Axis(),
+                                 point, centre, rotation);
 }
 
 }  // namespace platform

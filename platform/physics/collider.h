@@ -126,6 +126,20 @@ private:
     float radius_ = 0.5f;
 };
 
+// Capsule geometry shared by the capsule collider and the character controller. Internal to the
+// physics module.
+namespace capsule {
+struct Size {
+    float radius;
+    float halfSegment;
+};
+// World radius and half segment for an authored radius and total height along `axis`.
+Size Dimensions(float radius, float height, int axis, glm::vec3 scale);
+std::unique_ptr<btCollisionShape> Shape(Size size, int axis);
+Bounds BoundsOf(Size size, int axis, glm::vec3 centre, glm::quat rotation);
+glm::vec3 ClosestPoint(Size size, int axis, glm::vec3 point, glm::vec3 centre, glm::quat rotation);
+}  // namespace capsule
+
 class CapsuleCollider : public Collider {
     PLATFORM_TYPE(CapsuleCollider, Collider, "Platform.CapsuleCollider")
 public:

@@ -121,6 +121,26 @@ struct RayProbe : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+struct SweepProbe : btCollisionWorld::ClosestConvexResultCallback {
+    const Collider& mover;
+    btVector3 direction;
+    SweepProbe(const btVector3& from, const btVector3& to, const Collider& m)
+        : ClosestConvexResultCallback(from, to), mover(m), direction(to - from) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        Collider* c = AsCollider(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!c || c == &mover || !c->IsLive() || c->IsTrigger()) return false;
+        return Physics::LayersCollide(mover.Owner().Layer(), c->Owner().Layer());
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                             bool normalInWorldSpace) override {
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                               r.m_hitNormalLocal;
+        if (n.dot(direction) >= 0) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
@@ -454,6 +474,21 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance,
     hit.normal = glm::normalize(Glm(probe.m_hitNormalWorld));
     hit.distance = probe.m_closestHitFraction * reach;
     return hit.collider != nullptr;
+}
+
+bool PhysicsWorld::Sweep(const btCollisionShape& shape, glm::quat rotation, glm::vec3 from,
+                         glm::vec3 to, const Collider& mover, SweepHit& hit) {
+    if (!shape.isConvex()) return false;
+    SyncColliders();
+    btTransform a(Bt(rotation), Bt(from));
+    btTransform b(Bt(rotation), Bt(to));
+    SweepProbe probe(a.getOrigin(), b.getOrigin(), mover);
+    world_->convexSweepTest(static_cast<const btConvexShape*>(&shape), a, b, probe);
+    if (!probe.hasHit()) return false;
+    hit.fraction = probe.m_closestHitFraction;
+    hit.normal = glm::normalize(Glm(probe.m_hitNormalWorld));
+    hit.collider = AsCollider(probe.m_hitCollisionObject);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

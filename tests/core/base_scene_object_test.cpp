@@ -149,4 +149,9 @@ TEST_F(BaseSceneObjectTest, CachedGettersLookAgainAfterDestruction) {
     EXPECT_EQ(s->ThisRigidbody(), rb);
     Object::DestroyImmediate(rb);
     EXPECT_EQ(s->ThisRigidbody(), nullptr);
+    EXPECT_EQ(s->ChController(), nullptr);
+    auto* cc = s->Owner().AddComponent<CharacterController>();
+    EXPECT_EQ(s->ChController(), cc);
+    Object::DestroyImmediate(cc);
+    EXPECT_EQ(s->ChController(), nullptr);
 }

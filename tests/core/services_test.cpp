@@ -156,4 +156,10 @@ TEST(TriggerSceneObjectTest, CachedAccessors) {
     auto* t = o.AddComponent<TriggerSceneObject>();
     EXPECT_EQ(t->ThisSceneObject(), &o);
     EXPECT_EQ(t->ThisTransform(), &o.GetTransform());
+    EXPECT_EQ(t->ChController(), nullptr);
+    auto* cc = o.AddComponent<platform::CharacterController>();
+    EXPECT_EQ(t->ChController(), cc);
+    EXPECT_EQ(t->ChController(), cc);
+    platform::Object::DestroyImmediate(cc);
+    EXPECT_EQ(t->ChController(), nullptr) << "looked up again once destroyed";
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/container.h"
+#include "core/routine_manager.h"
 #include "gui/back_button_listener.h"
 #include "gui/cgui.h"
 #include "gui_fixture.h"
@@ -15,6 +16,28 @@ using namespace Tests::Gui;
 using Anim = GuiController::AnimationType;
 
 namespace {
+TEST(GuiManager, ImmediateCloseSwitchesAnimationsOffAndAWaitingTryGetCallsBackOnce) {
+    GuiScene s;
+    if (!Vantor::Utils::RoutineManager::Instance()) Vantor::Utils::RoutineManager::Create();
+    auto* panel = s.manager->Show<TopPanel>(DisplayMode::Persistent);
+    panel->_animationType = Anim::CrossFade;
+    auto* lobby = s.manager->Show<Lobby>(DisplayMode::Screen);
+    lobby->_animationType = Anim::CrossFade;
+    std::vector<const TypeInfo*> keep{&TopPanel::StaticType()};
+    s.manager->ImmediatelyCloseAllExcept(&keep);
+    EXPECT_EQ(s.manager->TryGet<Lobby>(), nullptr);
+    EXPECT_FALSE(lobby->Owner().ActiveSelf()) << "despawned at once";
+    EXPECT_TRUE(panel->AnimationDisabled());
+    int found = 0;
+    s.manager->TryGet<Shop>([&](Shop&) { ++found; }, true);
+    s.h.Step();
+    s.h.Step();
+    EXPECT_EQ(found, 0);
+    s.manager->Show<Shop>(DisplayMode::Dialog);
+    s.h.Step();
+    s.h.Step();
+    EXPECT_EQ(found, 1);
+}
 
 glm::vec2 Anchored(GuiControllerBase* c) { return RectOf(c->Owner())->AnchoredPosition(); }
 

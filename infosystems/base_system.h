@@ -122,11 +122,23 @@ protected:
     TypedInfoList<T> InfosOf() const {
         return TypedInfoList<T>(List<T>());
     }
-    // The live list of the first type (`Info0List`), looked up on every read.
-    auto Info0List() const { return InfosOf<std::tuple_element_t<0, std::tuple<Ts...>>>(); }
+    template <std::size_t K>
+    using Nth = std::tuple_element_t<K, std::tuple<Ts...>>;
+    // Each type's live list and run-time type, by position; a layer has the getters of its own
+    // types only.
+    auto Info0List() const { return InfosOf<Nth<0>>(); }
+    auto Info1List() const requires(sizeof...(Ts) >= 2) { return InfosOf<Nth<1>>(); }
+    auto Info2List() const requires(sizeof...(Ts) >= 3) { return InfosOf<Nth<2>>(); }
+    auto Info3List() const requires(sizeof...(Ts) >= 4) { return InfosOf<Nth<3>>(); }
+    auto Info4List() const requires(sizeof...(Ts) >= 5) { return InfosOf<Nth<4>>(); }
+    const platform::TypeInfo& T0Type() const { return TType<0>(); }
+    const platform::TypeInfo& T1Type() const requires(sizeof...(Ts) >= 2) { return TType<1>(); }
+    const platform::TypeInfo& T2Type() const requires(sizeof...(Ts) >= 3) { return TType<2>(); }
+    const platform::TypeInfo& T3Type() const requires(sizeof...(Ts) >= 4) { return TType<3>(); }
+    const platform::TypeInfo& T4Type() const requires(sizeof...(Ts) >= 5) { return TType<4>(); }
     template <std::size_t K>
     const platform::TypeInfo& TType() const {
-        return std::tuple_element_t<K, std::tuple<Ts...>>::StaticType();
+        return Nth<K>::StaticType();
     }
 
     // The own-arity hooks; the type-less ones are closed.

@@ -63,6 +63,11 @@ protected:
 
 public:
     std::pair<std::size_t, std::size_t> lastCounts{};
+    // What the per-type getters read: each type's run-time type and live list.
+    std::string Lists() const {
+        return T0Type().FullName() + "=" + std::to_string(Info0List().Count()) + " " +
+               T1Type().FullName() + "=" + std::to_string(Info1List().Count());
+    }
 };
 
 struct Fixture : ::testing::Test {
@@ -156,6 +161,7 @@ TEST_F(Fixture, SystemReplayWaitAndDispatch) {
     h.Step();
     EXPECT_GT(w->updates, 0);
     EXPECT_EQ(w->lastCounts, (std::pair<std::size_t, std::size_t>{1, 1}));
+    EXPECT_EQ(w->Lists(), "Tests.Info.Scheme=1 Tests.Info.Other=1");
     Info<Scheme>("late");
     EXPECT_EQ(log, (V{"+S late"}));
     // Disable and enable: every live info again, no removals for the disable.

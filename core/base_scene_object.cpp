@@ -39,12 +39,12 @@ platform::Routine AfterFrames(int count, std::function<void()> action) {
     co_yield platform::WaitForFrames{count};
     if (action) action();
 }
-platform::Routine UntilAlive(platform::Ref<platform::Object> o, std::function<void()> action) {
+platform::Routine UntilSet(platform::Ref<platform::Object> o, std::function<void()> action) {
+    // A plain reference test: an object destroyed since the call still counts as given, and an
+    // unset reference waits for good.
     for (;;) {
         co_yield platform::WaitForNextFrame{};
-        if (o.alive()) break;
-        // Once destroyed it never comes back; an unset reference waits for good.
-        if (o.IsSet()) co_return;
+        if (o.IsSet()) break;
     }
     if (action) action();
 }
@@ -112,5 +112,5 @@ platform::RoutineHandle BaseSceneObject::WaitForFrames(int count, Action action)
 void BaseSceneObject::WaitingForInitialize(const platform::Ref<platform::Object>& o,
                                            Action action) {
     Vantor::Utils::VantorLog::Log(o.alive() ? o->ToString() : std::string());
-    StartRoutine(UntilAlive(o, std::move(action)));
+    StartRoutine(UntilSet(o, std::move(action)));
 }

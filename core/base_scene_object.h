@@ -67,7 +67,7 @@ protected:
     platform::RoutineHandle OnFixedUpdate(Action action);
     platform::RoutineHandle WaitForFrames(int count, Action action);
     // Logs `o`, then checks once per frame from the next frame on and runs the action at the
-    // first check that finds `o` alive. An object destroyed meanwhile never gets the action.
+    // first check that finds `o` given (destroyed since or not); an unset `o` waits for good.
     void WaitingForInitialize(const platform::Ref<platform::Object>& o, Action action);
 
     template <class T>

@@ -211,8 +211,8 @@ std::tuple<int, int, int> Utils::App::ParseVersion(const std::string& version) {
     }
     if (parts.size() < 2)
         throw std::invalid_argument("Version '" + version + "' needs at least two parts");
-    int patch = parts.size() >= 3 ? ParseInt(parts[2], version) : 0;
-    return {ParseInt(parts[0], version), ParseInt(parts[1], version), patch};
+    // Only major and minor count: a third part is neither read nor checked.
+    return {ParseInt(parts[0], version), ParseInt(parts[1], version), 0};
 }
 
 bool Utils::App::IsVersionPlayable(const std::string& neededVersion,

@@ -44,8 +44,8 @@ public:
 
     class App {
     public:
-        // Latin letters and spaces removed, split at points: (major, minor, patch), the patch 0
-        // when the text has only two parts. Fewer parts or a part that is no integer is
+        // Latin letters and spaces removed, split at points: (major, minor, 0); any further
+        // part is ignored. Fewer than two parts, or a major or minor that is no integer, is
         // std::invalid_argument.
         static std::tuple<int, int, int> ParseVersion(const std::string& version);
         // The app's version is at least the needed one, comparing (major, minor, patch) in order.

@@ -120,7 +120,7 @@ TEST_F(BaseSceneObjectTest, TriggerReachesLiveInstancesInWakeOrder) {
     EXPECT_EQ(events, std::vector<std::string>{"A:FullHp"});
 }
 
-TEST_F(BaseSceneObjectTest, WaitingForInitializeNeedsALiveObject) {
+TEST_F(BaseSceneObjectTest, WaitingForInitializeNeedsAGivenObject) {
     auto* s = Make("s");
     auto& target = h.Make("target");
     s->WaitingForInitialize(Ref<Object>(&target), Mark("ready"));
@@ -132,10 +132,13 @@ TEST_F(BaseSceneObjectTest, WaitingForInitializeNeedsALiveObject) {
     auto& doomed = h.Make("doomed");
     Ref<Object> ref(&doomed);
     Object::DestroyImmediate(&doomed);
-    s->WaitingForInitialize(ref, Mark("never"));
+    // A destroyed object still counts as given; only an unset one keeps waiting.
+    s->WaitingForInitialize(ref, Mark("destroyed"));
     s->WaitingForInitialize(Ref<Object>(), Mark("unset"));
-    h.Step(3);
+    const auto nextFrame = std::to_string(Time::FrameCount() + 1);
     EXPECT_TRUE(events.empty());
+    h.Step(3);
+    EXPECT_EQ(events, std::vector<std::string>{"destroyed@" + nextFrame});
     EXPECT_EQ(s->RunningRoutineCount(), 1u);  // the unset one waits on
 }
 

@@ -56,13 +56,15 @@ TEST(MiscUtilsTest, GeometryHelpers) {
 }
 
 TEST(MiscUtilsTest, VersionsCompareInOrder) {
-    EXPECT_EQ(Utils::App::ParseVersion("v1.12.3 beta"), std::make_tuple(1, 12, 3));
+    EXPECT_EQ(Utils::App::ParseVersion("v1.12.3 beta"), std::make_tuple(1, 12, 0));
+    EXPECT_EQ(Utils::App::ParseVersion("3.4.5-rc"), std::make_tuple(3, 4, 0));
     EXPECT_EQ(Utils::App::ParseVersion("2.7"), std::make_tuple(2, 7, 0));
     EXPECT_THROW(Utils::App::ParseVersion("7"), std::invalid_argument);
     EXPECT_THROW(Utils::App::ParseVersion("1.x2-"), std::invalid_argument);
     EXPECT_THROW(Utils::App::ParseVersion("1..2"), std::invalid_argument);
     EXPECT_TRUE(Utils::App::IsVersionPlayable("1.5", "2.0"));  // a later major wins
-    EXPECT_FALSE(Utils::App::IsVersionPlayable("1.5.2", "1.5.1"));
+    EXPECT_FALSE(Utils::App::IsVersionPlayable("1.6", "1.5.9"));
+    EXPECT_TRUE(Utils::App::IsVersionPlayable("1.5.2", "1.5.1"));  // the patch is not compared
     EXPECT_TRUE(Utils::App::IsVersionPlayable("1.5.1", "1.5.1"));
 }
 

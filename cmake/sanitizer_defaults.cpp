@@ -1,6 +1,6 @@
 // Sanitizer settings compiled into every sanitized executable, so that a test or the game run by
-// hand checks as strictly as ctest does, and the software GL driver's own allocations (which it
-// never frees before exit) do not end the run with a leak report and exit code 1.
+// hand checks as strictly as ctest does, and the software GL driver's and D-Bus's own allocations
+// (which they never free before exit) do not end the run with a leak report and exit code 1.
 
 extern "C" {
 
@@ -15,10 +15,18 @@ __attribute__((visibility("default"), used)) const char* __ubsan_default_options
     return "print_stacktrace=1:halt_on_error=1";
 }
 
-// Mesa's own libraries only (the driver, its EGL and GL dispatch): nothing of ours is named.
+// What the built-in suppressions below hide is known, so a clean run's output stays clean.
+__attribute__((visibility("default"), used)) const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+
+// Mesa's own libraries (the driver, its EGL and GL dispatch) and D-Bus, which SDL's video probe
+// loads and whose buffers stay until a dbus_shutdown that SDL leaves to the application: nothing
+// of ours is named.
 __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
     return "leak:swrast_dri.so\n"
            "leak:libEGL_mesa.so\n"
-           "leak:libglapi.so\n";
+           "leak:libglapi.so\n"
+           "leak:libdbus-1.so\n";
 }
 }

@@ -124,10 +124,10 @@ TEST_F(RunnerProcess, RefusedAndFailedCapturesAreReportedAndTheExitStatusSaysSo)
 }
 
 TEST_F(RunnerProcess, ADisplayWithNoServerBehindItRunsHeadlessAndSaysSoOnce) {
-    // Leak checks off here only: SDL's video probe loads D-Bus, whose library keeps its buffers
-    // until dbus_shutdown, which SDL leaves to the application and nothing here links.
-    auto r = Run("--size 54x96 --frames 120 --data '" + (dir / "data").string() + "'",
-                 "DISPLAY=:4242 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
+    // SDL's video probe loads D-Bus here; the built-in suppression keeps its buffers out of the
+    // leak report.
+    auto r =
+        Run("--size 54x96 --frames 120 --data '" + (dir / "data").string() + "'", "DISPLAY=:4242");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("quillet: headless", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("ran 120 frames"), std::string::npos) << r.out;

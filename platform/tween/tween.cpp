@@ -61,10 +61,6 @@ V Mix(const V& a, const V& b, double k) {
     return a + (b - a) * static_cast<float>(k);
 }
 template <>
-float Mix(const float& a, const float& b, double k) {
-    return static_cast<float>(a + (static_cast<double>(b) - a) * k);
-}
-template <>
 glm::quat Mix(const glm::quat& a, const glm::quat& b, double k) {
     return glm::slerp(a, b, static_cast<float>(k));
 }
@@ -75,7 +71,25 @@ struct Lerp {
     using Value = V;
     V from{};
     V to{};
+    void SetEnd(V end) { to = end; }
+    void Begin(V start) { from = start; }
     V At(double k) const { return Mix(from, to, k); }
+};
+
+// Floats, the most common kind, keep the start and the distance in double, ready to mix: the
+// same sum as `Mix`, with what does not change from frame to frame done once.
+template <>
+struct Lerp<float> {
+    using Value = float;
+    double base = 0;
+    // The end value until the start is known, the distance from the start after.
+    double span = 0;
+    void SetEnd(float end) { span = end; }
+    void Begin(float start) {
+        base = start;
+        span -= base;
+    }
+    float At(double k) const { return static_cast<float>(base + span * k); }
 };
 
 struct PunchShape {
@@ -84,6 +98,8 @@ struct PunchShape {
     glm::vec3 punch{0};
     int vibrato = 1;
     float elasticity = 1;
+
+    void Begin(glm::vec3 start) { from = start; }
 
     glm::vec3 At(double k) const { return from + punch * static_cast<float>(Swing(k)); }
 
@@ -224,7 +240,7 @@ double Progress(const Hot<Shape>& h, const Cold<V>& c, double t) {
 template <class Shape, class V>
 void Start(Hot<Shape>& h, Cold<V>& c) {
     h.flags |= kStarted;
-    h.shape.from = c.get();
+    h.shape.Begin(c.get());
     if constexpr (std::is_same_v<Shape, Lerp<glm::vec3>>) {
         if ((h.flags & kEuler) == 0) return;
         glm::vec3& to = h.shape.to;
@@ -549,7 +565,7 @@ Tween MakeValue(std::function<V()> get, std::function<void(V)> set, V end, doubl
                 TweenOptions options, std::uint8_t flags = 0) {
     Hot<Lerp<V>> h;
     h.flags = flags;
-    h.shape.to = end;
+    h.shape.SetEnd(end);
     h.set = std::move(set);
     Cold<V> c;
     c.get = std::move(get);

@@ -20,18 +20,30 @@ void EntityComponent<void>::CheckForIncorrectMethods(const platform::TypeInfo& c
 }
 
 EntityComponent<>* Entity::EComponent(ComponentType type) const {
-    auto it = _allComponents.find(type);
-    return it == _allComponents.end() ? nullptr : it->second.get();
+    for (auto& [t, ref] : _allComponents)
+        if (t == type) return ref.get();
+    return nullptr;
+}
+
+void Entity::MapComponent(ComponentType type, EntityComponent<>* component) {
+    for (auto& [t, ref] : _allComponents)
+        if (t == type) {
+            ref = platform::Ref<EntityComponent<>>(component);
+            return;
+        }
+    _allComponents.emplace_back(type, platform::Ref<EntityComponent<>>(component));
 }
 
 void Entity::OnWake() {
-    for (auto* c : Owner().GetComponents<EntityComponent<>>()) {
-        ComponentType key = &c->GetType();
-        if (_allComponents.count(key))
-            throw std::invalid_argument("An item with the same key has already been added. Key: " +
-                                        key->FullName());
-        _allComponents.emplace(key, platform::Ref<EntityComponent<>>(c));
-    }
+    _allComponents.reserve(Owner().Components().size());
+    Owner().ForEachComponent<EntityComponent<>>([&](EntityComponent<>& c) {
+        ComponentType key = &c.GetType();
+        for (auto& entry : _allComponents)
+            if (entry.first == key)
+                throw std::invalid_argument(
+                    "An item with the same key has already been added. Key: " + key->FullName());
+        _allComponents.emplace_back(key, platform::Ref<EntityComponent<>>(&c));
+    });
     _entitiesContainer = platform::Ref<EntitiesContainer>(EntitiesContainer::Instance());
 }
 

@@ -39,10 +39,8 @@ public:
     // The component mapped under exactly T (a subclass of T is not found under T).
     template <class T>
     T* EComponent() const {
-        auto it = _allComponents.find(&T::StaticType());
-        if (it == _allComponents.end()) return nullptr;
         // Mapped under its own dynamic type, so the component under T's key is a T.
-        return static_cast<T*>(it->second.get());
+        return static_cast<T*>(EComponent(&T::StaticType()));
     }
     EntityComponent<>* EComponent(ComponentType type) const;
 
@@ -50,7 +48,7 @@ public:
     T* AddEComponent() {
         if (T* existing = EComponent<T>()) return existing;
         T* added = Owner().template AddComponent<T>();
-        if (added) _allComponents[&T::StaticType()] = platform::Ref<EntityComponent<>>(added);
+        if (added) MapComponent(&T::StaticType(), added);
         return added;
     }
     template <class T>
@@ -66,8 +64,12 @@ public:
     void OnLateFrame() override;
 
 private:
+    void MapComponent(ComponentType type, EntityComponent<>* component);
+
     platform::Ref<EntitiesContainer> _entitiesContainer;
-    std::unordered_map<ComponentType, platform::Ref<EntityComponent<>>> _allComponents;
+    // By type, in the order found: an entity has a handful, so a flat list beats a hash table
+    // (and its allocations, made for every entity).
+    std::vector<std::pair<ComponentType, platform::Ref<EntityComponent<>>>> _allComponents;
     ComponentTypeSet _enabledComponents;
 };
 

@@ -47,8 +47,20 @@ public:
         }
         std::size_t i = Find(p);
         if (i == kNone) return false;
-        slots_[i] = Tomb();
         --size_;
+        const std::size_t mask = slots_.size() - 1;
+        if (slots_[(i + 1) & mask] != nullptr) {
+            slots_[i] = Tomb();
+            return true;
+        }
+        // No probe runs on past an empty slot, so a slot just before one, and the marks before
+        // that, can be emptied too. A set whose members come and go (the systems' joining list)
+        // then never fills up with marks that lengthen every probe and force rehashes.
+        do {
+            slots_[i] = nullptr;
+            --used_;
+            i = (i + mask) & mask;
+        } while (slots_[i] == Tomb());
         return true;
     }
     void clear() {

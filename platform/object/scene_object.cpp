@@ -146,18 +146,28 @@ Component* SceneObject::AddComponentInstance(std::unique_ptr<Component> c) {
         throw std::logic_error("Cannot add a component to object '" + Name() +
                                "' while it is destroyed");
     const TypeInfo& type = c->GetType();
-    if (type.GetAttribute<DisallowMultipleComponent>()) {
+    // One-per-object applies to the classes along the chain that carry the attribute themselves,
+    // and to their subclasses. Found once, not per component already there.
+    std::array<const TypeInfo*, 4> few{};
+    std::vector<const TypeInfo*> many;  // only for unusually long chains of carriers
+    std::size_t carrierCount = 0;
+    for (const TypeInfo* t = &type; t; t = t->Base())
+        for (auto& a : t->OwnAttributes())
+            if (dynamic_cast<const DisallowMultipleComponent*>(a.get())) {
+                if (carrierCount < few.size())
+                    few[carrierCount] = t;
+                else
+                    many.push_back(t);
+                ++carrierCount;
+                break;
+            }
+    if (carrierCount > 0) {
         for (auto& existing : components_) {
             if (existing->destroying_) continue;
             const TypeInfo& et = existing->GetType();
-            // One-per-object applies to the class that carries the attribute and its subclasses.
-            for (const TypeInfo* t = &type; t; t = t->Base()) {
-                if (t->OwnAttributes().empty() || !t->GetAttribute<DisallowMultipleComponent>())
-                    continue;
-                bool own = false;
-                for (auto& a : t->OwnAttributes())
-                    if (dynamic_cast<const DisallowMultipleComponent*>(a.get())) own = true;
-                if (own && et.IsA(*t)) {
+            for (std::size_t k = 0; k < carrierCount; ++k) {
+                const TypeInfo* t = k < few.size() ? few[k] : many[k - few.size()];
+                if (et.IsA(*t)) {
                     Log::Warning("Can't add component '" + type.FullName() + "' to object '" +
                                      Name() + "': it already has one of class " + t->FullName(),
                                  this);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/object/component.h"
@@ -92,16 +93,21 @@ public:
     T* GetComponent() const {
         for (auto& c : components_)
             if (!c->destroying_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = As<T>(*c)) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
+        ForEachComponent<T>([&](T& t) { out.push_back(&t); });
+        return out;
+    }
+    // Calls `f(T&)` for each component of class T in order, without building a list.
+    template <class T, class F>
+    void ForEachComponent(F&& f) const {
         for (auto& c : components_)
             if (!c->destroying_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        return out;
+                if (auto* t = As<T>(*c)) f(*t);
     }
     Component* GetComponent(const TypeInfo& type) const;
     // Exact class only.
@@ -167,6 +173,21 @@ protected:
     void DestroyNow() override;
 
 private:
+    // A final class that declares its own type has no subclasses, so its registered type decides
+    // by identity, which is much cheaper than a cast that searches the class hierarchy.
+    template <class T>
+    static constexpr bool kMatchedByType = std::is_final_v<T>&& requires {
+        T::StaticType();
+    }
+    &&std::is_same_v<decltype(&T::GetType), const TypeInfo& (T::*)() const>;
+    template <class T>
+    static T* As(Component& c) {
+        if constexpr (kMatchedByType<std::remove_const_t<T>>)
+            return &c.GetType() == &T::StaticType() ? static_cast<T*>(&c) : nullptr;
+        else
+            return dynamic_cast<T*>(&c);
+    }
+
     friend class Engine;
     friend class Scene;
     friend class Component;

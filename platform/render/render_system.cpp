@@ -97,12 +97,9 @@ std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
 }
 
 // A bounding sphere test: conservative, so nothing visible is ever dropped.
-bool SphereInFrustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& model,
+bool SphereInFrustum(const std::array<glm::vec4, 6>& planes, glm::vec3 c, float maxScale,
                      const Bounds& b) {
-    glm::vec3 c = glm::vec3(model * glm::vec4(b.center, 1));
-    float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                            glm::length(glm::vec3(model[2]))});
-    float r = glm::length(b.extents) * scale + 1e-4f;
+    float r = glm::length(b.extents) * maxScale + 1e-4f;
     for (auto& p : planes)
         if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
     return true;
@@ -206,7 +203,10 @@ RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {
     capture_hook_ =
         engine_.AddHook(Phase::EndOfFrame, 100, [] { ScreenCapture::ProcessPending(); });
     // The overlay canvases of the loaded scenes, drawn over every camera.
-    AddOverlay(0, [this](UiPainter& p) { PaintUiDrawList(BuildUiDrawList(&engine_), p); });
+    AddOverlay(0, [this](UiPainter& p) {
+        BuildUiDrawList(ui_list_, &engine_);
+        PaintUiDrawList(ui_list_, p);
+    });
 }
 
 RenderSystem::~RenderSystem() {
@@ -338,13 +338,14 @@ void RenderSystem::RenderCamera(Camera& cam) {
             r->PrepareForCamera(cam);
             Mesh* mesh = r->DrawMesh();
             if (!mesh || r->SharedMaterials().empty()) continue;
-            glm::mat4 model = r->ModelMatrix();
-            if (r->CullByBounds() && !SphereInFrustum(frustum, model, mesh->GetBounds())) continue;
+            const Renderer::Placement& place = r->CurrentPlacement();
+            const Bounds& bounds = mesh->GetBounds();
+            const glm::vec3 centre = glm::vec3(place.model * glm::vec4(bounds.center, 1));
+            if (r->CullByBounds() && !SphereInFrustum(frustum, centre, place.maxScale, bounds))
+                continue;
             Mesh::Gpu* gpu = r->DrawBuffers();
             if (!gpu || gpu->ranges.empty()) continue;
-            glm::vec3 centre = glm::vec3(model * glm::vec4(mesh->GetBounds().center, 1));
             float dist = glm::length(centre - g_frame.cameraPos);
-            const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
             const auto& mats = r->SharedMaterials();
             for (std::size_t i = 0; i < mats.size(); ++i) {
                 Material* m = mats[i].get();
@@ -354,8 +355,8 @@ void RenderSystem::RenderCamera(Camera& cam) {
                 if (range.second == 0) continue;
                 items.push_back({r, m, gpu, range.first, range.second, m->RenderQueue(),
                                  static_cast<std::uint32_t>(items.size()),
-                                 m->GetShader()->InstanceId(), m->InstanceId(), dist, model,
-                                 normal});
+                                 m->GetShader()->InstanceId(), m->InstanceId(), dist, &place.model,
+                                 &place.normal});
             }
         }
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -406,9 +407,9 @@ void RenderSystem::RenderCamera(Camera& cam) {
         }
         if (!variant) continue;
         if (variant->model >= 0)
-            glUniformMatrix4fv(variant->model, 1, GL_FALSE, glm::value_ptr(it.model));
+            glUniformMatrix4fv(variant->model, 1, GL_FALSE, glm::value_ptr(*it.model));
         if (variant->normalMatrix >= 0)
-            glUniformMatrix3fv(variant->normalMatrix, 1, GL_FALSE, glm::value_ptr(it.normal));
+            glUniformMatrix3fv(variant->normalMatrix, 1, GL_FALSE, glm::value_ptr(*it.normal));
         if (it.gpu->vao != vao) {
             vao = it.gpu->vao;
             glBindVertexArray(vao);

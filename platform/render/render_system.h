@@ -12,6 +12,7 @@
 
 #include "platform/loop/engine.h"
 #include "platform/render/mesh.h"
+#include "platform/ui/draw_list.h"
 
 namespace platform {
 
@@ -78,14 +79,16 @@ private:
         std::uint32_t order;
         std::uint64_t shaderId, materialId;
         float distance;
-        glm::mat4 model;
-        glm::mat3 normal;
+        // The renderer's own, unchanged until the next frame's collection.
+        const glm::mat4* model;
+        const glm::mat3* normal;
     };
     Engine& engine_;
     std::vector<Camera*> cameras_;
     std::vector<Ref<Behaviour>> pre_render_;
     std::vector<DrawItem> items_;
     std::vector<OverlayId> overlay_ids_;
+    UiDrawList ui_list_;
     bool rendering_cameras_ = false;
     // Time inside GL-only spans during the current frame, in microseconds.
     double gl_micros_ = 0;

@@ -23,6 +23,19 @@ void Renderer::OnComponentDestroying() {
 
 glm::mat4 Renderer::ModelMatrix() const { return GetTransform().LocalToWorldMatrix(); }
 
+const Renderer::Placement& Renderer::CurrentPlacement() {
+    const Transform& t = GetTransform();
+    if (placement_valid_ && !t.ChangedSince(placement_stamp_)) return placement_;
+    placement_stamp_ = Transform::LatestChange();
+    placement_valid_ = true;
+    const glm::mat4 m = ModelMatrix();
+    placement_.model = m;
+    placement_.normal = glm::transpose(glm::inverse(glm::mat3(m)));
+    placement_.maxScale = std::max(
+        {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    return placement_;
+}
+
 bool Renderer::IsVisible() const { return enabled_ && OwnerPtr() && Owner().ActiveInHierarchy(); }
 
 void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> m) {
@@ -63,7 +76,11 @@ void Renderer::SetMaterial(std::shared_ptr<Material> m) {
 }
 
 Mesh* MeshRenderer::DrawMesh() {
-    auto* f = OwnerPtr() ? Owner().GetComponent<MeshFilter>() : nullptr;
+    MeshFilter* f = filter_.get();
+    if (!f && OwnerPtr()) {
+        f = Owner().GetComponent<MeshFilter>();
+        filter_ = Ref<MeshFilter>(f);
+    }
     if (!f || !f->SharedMesh() || f->SharedMesh()->IsDestroyed()) return nullptr;
     return f->SharedMesh().get();
 }

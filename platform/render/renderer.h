@@ -3,6 +3,7 @@
 // `Materials` hands out the renderer's own copies (made on first call, then kept), so changing
 // them touches this renderer only.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -45,8 +46,18 @@ public:
     // Whether the mesh's bounds enclose what is drawn, so a camera may skip it when they are out
     // of view.
     virtual bool CullByBounds() const { return true; }
-    // Object to world; renderers whose geometry is already in world space answer identity.
+    // Object to world; renderers whose geometry is already in world space answer identity. An
+    // override may depend on the transform and its ancestors only (see `CurrentPlacement`).
     virtual glm::mat4 ModelMatrix() const;
+
+    // The model matrix, its normal matrix and its largest axis scale, computed again only after
+    // the transform or an ancestor changed (their change stamps tell).
+    struct Placement {
+        glm::mat4 model{1};
+        glm::mat3 normal{1};
+        float maxScale = 1;
+    };
+    const Placement& CurrentPlacement();
 
 protected:
     Renderer() = default;
@@ -58,6 +69,9 @@ protected:
 
 private:
     RenderRegistry::Link link_;
+    Placement placement_;
+    std::uint64_t placement_stamp_ = 0;
+    bool placement_valid_ = false;
 };
 
 // Holds the mesh a MeshRenderer on the same object draws.
@@ -78,6 +92,10 @@ public:
     MeshRenderer() = default;
     Mesh* DrawMesh() override;
     Mesh::Gpu* DrawBuffers() override;
+
+private:
+    // The filter beside it, looked up again only once that one is gone.
+    Ref<MeshFilter> filter_;
 };
 
 // Draws its own mesh with blend-shape weights (0..100 per shape) applied on the CPU.

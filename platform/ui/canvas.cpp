@@ -75,7 +75,19 @@ void Canvas::OnWake() {
     ui_detail::AddUnique(State().canvases, this);
 }
 
-void Canvas::OnEnabled() { FitToScreen(); }
+Canvas::~Canvas() { CanvasRegistry::Leave(*this, link_); }
+
+void Canvas::OnEnabled() {
+    CanvasRegistry::Join(*this, link_);
+    FitToScreen();
+}
+
+void Canvas::OnDisabled() { CanvasRegistry::Leave(*this, link_); }
+
+void Canvas::OnComponentDestroying() {
+    Behaviour::OnComponentDestroying();
+    CanvasRegistry::Leave(*this, link_);
+}
 
 void Canvas::FitToScreen() {
     if (!OwnerPtr() || !IsRootCanvas() || render_mode_ != RenderMode::ScreenSpaceOverlay) return;

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/object/component.h"
+#include "platform/ui/canvas_registry.h"
 #include "platform/ui/rect_transform.h"
 
 namespace platform {
@@ -41,6 +42,7 @@ class Canvas : public Behaviour {
                             [](TypeInfo& t) { t.AddAttribute<DisallowMultipleComponent>(); })
 public:
     Canvas() = default;
+    ~Canvas() override;
 
     // Only the screen-space overlay mode is drawn; the others are kept as data.
     RenderMode GetRenderMode() const { return render_mode_; }
@@ -75,8 +77,13 @@ public:
 
     void OnWake() override;
     void OnEnabled() override;
+    void OnDisabled() override;
+
+protected:
+    void OnComponentDestroying() override;
 
 private:
+    CanvasRegistry::Link link_;
     RenderMode render_mode_ = RenderMode::ScreenSpaceOverlay;
     bool override_sorting_ = false;
     int sorting_order_ = 0;

@@ -63,5 +63,7 @@ struct UiDrawList {
 // Builds the list from the scenes loaded in `engine` (the current engine when null). Fully
 // transparent graphics are left out.
 UiDrawList BuildUiDrawList(const Engine* engine = nullptr);
+// The same into `list`, reusing its storage (the renderer's per-frame list).
+void BuildUiDrawList(UiDrawList& list, const Engine* engine);
 
 }  // namespace platform

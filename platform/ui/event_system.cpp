@@ -60,7 +60,7 @@ EventSystem& EventSystem::Current() {
 
 std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 screenPosition) const {
     std::vector<RaycastResult> hits;
-    auto batches = ui_detail::GatherCanvases(nullptr);
+    const auto& batches = ui_detail::GatherCanvases(nullptr);
     for (auto b = batches.rbegin(); b != batches.rend(); ++b) {
         for (int i = static_cast<int>(b->graphics.size()) - 1; i >= 0; --i) {
             auto& g = b->graphics[i];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/loop/engine.h"
+#include "platform/ui/canvas_registry.h"
 #include "platform/ui/canvas_update.h"
 #include "platform/ui/rect_transform.h"
 
@@ -60,19 +61,10 @@ void RemoveFrom(std::vector<Ref<T>>& list, T* item) {
     std::erase_if(list, [&](const Ref<T>& x) { return x == r || !x.alive(); });
 }
 
-struct GatheredGraphic {
-    Graphic* graphic;
-    float alpha;
-    bool blocksRaycasts;
-};
-// One batch: a root canvas or a nested one that overrides sorting, with its graphics in drawing
-// order. Valid only until the hierarchy changes.
-struct GatheredCanvas {
-    Canvas* canvas;
-    std::vector<GatheredGraphic> graphics;
-};
-// Every batch of the loaded scenes, back to front.
-std::vector<GatheredCanvas> GatherCanvases(const Engine* engine);
+// Every batch of the loaded scenes of `engine` (the current engine when null), back to front, in
+// storage the engine's canvas registry keeps between calls: valid until the next gather or a
+// change of the hierarchy.
+const std::vector<GatheredCanvas>& GatherCanvases(const Engine* engine);
 
 // Defined with the event system: the Frame-phase dispatch.
 void DispatchUiEvents();

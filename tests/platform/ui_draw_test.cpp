@@ -104,6 +104,61 @@ TEST(UiDrawList, ItemsCarryColourGroupAlphaSpriteTextAndMaterial) {
     EXPECT_EQ(items[3].material, nullptr);
 }
 
+// Canvases are found without walking the scenes, so the rules a walk gave for free are checked
+// here: equal orders in hierarchy order (scenes in loading order), groups above a root canvas,
+// a disabled canvas hiding the override canvases below it, and enabling, disabling and
+// destroying between frames.
+TEST(UiDrawList, CanvasesFollowTheHierarchyAndTheirEnablingAcrossFrames) {
+    platform::testing::Harness h;
+    auto canvasIds = [] {
+        std::vector<std::uint64_t> out;
+        for (auto& c : BuildUiDrawList().canvases) out.push_back(c.canvasId);
+        return out;
+    };
+    // Made in an order unlike the hierarchy's, all at order 0.
+    auto& holder = h.Make("Holder");
+    holder.AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    auto& later = MakeCanvas(h, "Later");
+    auto& first = *MakeRect(holder, "First", {0, 0}, {10, 10}).Owner().AddComponent<Canvas>();
+    auto& img = MakeImage(first.Owner(), "Img", {0, 0}, {10, 10});
+    auto& inner = MakeRect(later.Owner(), "Inner", {0, 0}, {10, 10});
+    auto& mid = *MakeRect(inner.Owner(), "Mid", {0, 0}, {10, 10}).Owner().AddComponent<Canvas>();
+    mid.SetOverrideSorting(true);
+    later.Owner().SetSiblingIndex(0);  // now before Holder
+    EXPECT_EQ(canvasIds(), (std::vector<std::uint64_t>{later.InstanceId(), mid.InstanceId(),
+                                                       first.InstanceId()}));
+    auto list = BuildUiDrawList();
+    ASSERT_EQ(list.canvases[2].items.size(), 1u);
+    EXPECT_EQ(list.canvases[2].items[0].graphicId, img.InstanceId());
+    EXPECT_FLOAT_EQ(list.canvases[2].items[0].color.a, 0.5f);
+
+    // A canvas of a scene loaded later goes after those of the first scene at the same order.
+    Canvas* other = nullptr;
+    h.engine().LoadScene(
+        "Other",
+        [&](Scene& s) {
+            auto& o = s.CreateObject("OtherCanvas");
+            other = o.AddComponent<Canvas>();
+        },
+        false);
+    ASSERT_NE(other, nullptr);
+    h.Step();
+    EXPECT_EQ(canvasIds(), (std::vector<std::uint64_t>{later.InstanceId(), mid.InstanceId(),
+                                                       first.InstanceId(), other->InstanceId()}));
+
+    // Disabling the canvas above hides the override canvas below it, too.
+    later.SetEnabled(false);
+    EXPECT_EQ(canvasIds(), (std::vector<std::uint64_t>{first.InstanceId(), other->InstanceId()}));
+    later.SetEnabled(true);
+    holder.SetActive(false);
+    EXPECT_EQ(canvasIds(), (std::vector<std::uint64_t>{later.InstanceId(), mid.InstanceId(),
+                                                       other->InstanceId()}));
+    holder.SetActive(true);
+    Object::Destroy(&later.Owner());
+    h.Step();
+    EXPECT_EQ(canvasIds(), (std::vector<std::uint64_t>{first.InstanceId(), other->InstanceId()}));
+}
+
 TEST(UiText, RichTextStripsOnlyKnownTags) {
     EXPECT_EQ(Text::StripRichText("<color=#ff0000>Red</color> <size=20>big</size> a<b"),
               "Red big a<b");

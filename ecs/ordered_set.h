@@ -29,12 +29,32 @@ public:
             ++size_;
             return true;
         }
-        if (Find(p) != kNone) return false;
-        if ((used_ + 1) * 4 > slots_.size() * 3) Rehash(std::max<std::size_t>(16, size_ * 4));
-        std::size_t i = Home(p);
-        while (slots_[i] != nullptr && slots_[i] != Tomb()) i = (i + 1) & (slots_.size() - 1);
-        if (slots_[i] == nullptr) ++used_;
-        slots_[i] = p;
+        // One probe finds the member or the place for it: the first mark on the way, else the
+        // empty slot that ends it.
+        std::size_t place = kNone;
+        if (!slots_.empty()) {
+            const std::size_t mask = slots_.size() - 1;
+            for (std::size_t i = Home(p);; i = (i + 1) & mask) {
+                const P s = slots_[i];
+                if (s == p) return false;
+                if (s == nullptr) {
+                    if (place == kNone) place = i;
+                    break;
+                }
+                if (s == Tomb() && place == kNone) place = i;
+            }
+        }
+        if (place == kNone || slots_[place] == nullptr) {
+            // Taking an empty slot: grow first when that would fill the table past three
+            // quarters, and probe the new table.
+            if ((used_ + 1) * 4 > slots_.size() * 3) {
+                Rehash(std::max<std::size_t>(16, size_ * 4));
+                place = Home(p);
+                while (slots_[place] != nullptr) place = (place + 1) & (slots_.size() - 1);
+            }
+            ++used_;
+        }
+        slots_[place] = p;
         ++size_;
         return true;
     }

@@ -162,6 +162,12 @@ float Font::MeasureWidth(const std::string& utf8, float px) {
 
 std::vector<std::uint32_t> Font::DecodeUtf8(const std::string& s) {
     std::vector<std::uint32_t> out;
+    DecodeUtf8(s, out);
+    return out;
+}
+
+void Font::DecodeUtf8(const std::string& s, std::vector<std::uint32_t>& out) {
+    out.clear();
     std::size_t i = 0;
     while (i < s.size()) {
         auto c = static_cast<unsigned char>(s[i]);
@@ -181,7 +187,6 @@ std::vector<std::uint32_t> Font::DecodeUtf8(const std::string& s) {
         out.push_back(ok ? cp : 0xFFFD);
         i += ok ? static_cast<std::size_t>(len) : 1;
     }
-    return out;
 }
 
 }  // namespace platform

@@ -36,6 +36,8 @@ public:
     const std::shared_ptr<Texture2D>& Atlas() const { return atlas_; }
     // Decodes UTF-8; invalid bytes become U+FFFD.
     static std::vector<std::uint32_t> DecodeUtf8(const std::string& s);
+    // The same into `out`, reusing its storage.
+    static void DecodeUtf8(const std::string& s, std::vector<std::uint32_t>& out);
 
 private:
     Font() = default;

@@ -62,8 +62,9 @@ void UiPainter::Begin(int width, int height) {
 void UiPainter::Push(const glm::vec2 c[4], glm::vec4 uv, glm::vec4 color,
                      const std::shared_ptr<Texture>& tex, const std::shared_ptr<Material>& mat) {
     if (!vertices_.empty() && (tex != batch_tex_ || mat != batch_mat_)) Flush();
-    batch_tex_ = tex;
-    batch_mat_ = mat;
+    // Most pushes continue the batch: skip the shared pointers' atomic count updates then.
+    if (batch_tex_ != tex) batch_tex_ = tex;
+    if (batch_mat_ != mat) batch_mat_ = mat;
     vertices_.push_back({{c[0], 0}, {uv.x, uv.y}, color});
     vertices_.push_back({{c[1], 0}, {uv.x, uv.w}, color});
     vertices_.push_back({{c[2], 0}, {uv.z, uv.w}, color});
@@ -88,40 +89,46 @@ void UiPainter::Text(const std::string& utf8, UiRect rect, float size, glm::vec4
                      const std::shared_ptr<Material>& material) {
     if (utf8.empty() || size <= 0) return;
     Font& f = font ? *font : Font::Default();
-    auto cps = Font::DecodeUtf8(utf8);
-    // Break into lines of codepoints.
-    std::vector<std::vector<std::uint32_t>> lines(1);
-    std::vector<float> widths(1, 0.0f);
-    std::size_t lastSpace = std::string::npos;
-    for (std::uint32_t cp : cps) {
+    // Lines are ranges of one decoded buffer (a wrapped word's tail is already where the next
+    // line starts), kept between calls: text is laid out again every frame.
+    Font::DecodeUtf8(utf8, text_cps_);
+    std::vector<std::uint32_t>& cps = text_cps_;
+    text_lines_.clear();
+    text_lines_.push_back({0, 0, 0.0f});
+    std::size_t lastSpace = std::string::npos;  // in the current line
+    for (std::size_t k = 0; k < cps.size(); ++k) {
+        const std::uint32_t cp = cps[k];
         if (cp == '\n') {
-            lines.emplace_back();
-            widths.push_back(0);
+            text_lines_.push_back({k + 1, k + 1, 0.0f});
             lastSpace = std::string::npos;
             continue;
         }
-        auto& line = lines.back();
+        TextLine* line = &text_lines_.back();
         float adv = f.GetGlyph(cp, size).advance;
-        if (wrap && rect.width > 0 && widths.back() + adv > rect.width && !line.empty() &&
+        if (wrap && rect.width > 0 && line->width + adv > rect.width && line->end > line->begin &&
             cp != ' ') {
-            std::vector<std::uint32_t> carry;
+            TextLine next{line->end, line->end, 0.0f};
             if (lastSpace != std::string::npos) {
-                carry.assign(line.begin() + static_cast<std::ptrdiff_t>(lastSpace) + 1, line.end());
-                line.resize(lastSpace);
+                next.begin = line->begin + lastSpace + 1;
+                line->end = line->begin + lastSpace;
             }
             float w = 0;
-            for (auto c : line) w += f.GetGlyph(c, size).advance;
-            widths.back() = w;
-            lines.push_back(carry);
+            for (std::size_t i = line->begin; i < line->end; ++i)
+                w += f.GetGlyph(cps[i], size).advance;
+            line->width = w;
             w = 0;
-            for (auto c : carry) w += f.GetGlyph(c, size).advance;
-            widths.push_back(w);
+            for (std::size_t i = next.begin; i < next.end; ++i)
+                w += f.GetGlyph(cps[i], size).advance;
+            next.width = w;
+            text_lines_.push_back(next);
+            line = &text_lines_.back();
             lastSpace = std::string::npos;
         }
-        if (cp == ' ') lastSpace = lines.back().size();
-        lines.back().push_back(cp);
-        widths.back() += adv;
+        if (cp == ' ') lastSpace = line->end - line->begin;
+        line->end = k + 1;
+        line->width += adv;
     }
+    const auto& lines = text_lines_;
     float lineH = f.LineHeight(size);
     float blockH = lineH * static_cast<float>(lines.size());
     int col = static_cast<int>(anchor) % 3, row = static_cast<int>(anchor) / 3;
@@ -131,11 +138,12 @@ void UiPainter::Text(const std::string& utf8, UiRect rect, float size, glm::vec4
     auto atlas = std::static_pointer_cast<Texture>(f.Atlas());
     for (std::size_t li = 0; li < lines.size(); ++li) {
         float x = rect.x;
-        if (col == 1) x = rect.x + (rect.width - widths[li]) * 0.5f;
-        if (col == 2) x = rect.x + rect.width - widths[li];
+        if (col == 1) x = rect.x + (rect.width - lines[li].width) * 0.5f;
+        if (col == 2) x = rect.x + rect.width - lines[li].width;
         float baseline = top - f.Ascent(size) - lineH * static_cast<float>(li);
         std::uint32_t prev = 0;
-        for (std::uint32_t cp : lines[li]) {
+        for (std::size_t k = lines[li].begin; k < lines[li].end; ++k) {
+            const std::uint32_t cp = cps[k];
             if (prev) x += f.Kerning(prev, cp, size);
             const auto& g = f.GetGlyph(cp, size);
             if (g.x1 > g.x0) {

@@ -61,6 +61,13 @@ private:
               const std::shared_ptr<Texture>& tex, const std::shared_ptr<Material>& mat);
     void FlushBatch();
     std::vector<Vertex> vertices_;
+    // Text layout scratch: the decoded text and its lines as ranges of it.
+    struct TextLine {
+        std::size_t begin, end;
+        float width;
+    };
+    std::vector<std::uint32_t> text_cps_;
+    std::vector<TextLine> text_lines_;
     std::shared_ptr<Texture> batch_tex_;
     std::shared_ptr<Material> batch_mat_;
     std::shared_ptr<Material> default_mat_;

@@ -2,11 +2,6 @@
 
 namespace platform {
 
-RenderRegistry::~RenderRegistry() {
-    // Members outliving the engine (none should) must not point here afterwards.
-    for (Link* l : links_) l->registry_ = nullptr;
-}
-
 RenderRegistry* RenderRegistry::Current() {
     Engine* e = Engine::Current();
     return e ? e->FindService<RenderRegistry>() : nullptr;

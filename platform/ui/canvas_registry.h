@@ -4,11 +4,11 @@
 // starts at the canvases instead of walking every object of the loaded scenes. One registry per
 // engine (an Engine service). The list keeps enabling order; the gather sorts by its own rule.
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "platform/loop/engine.h"
+#include "platform/loop/registry_links.h"
 
 namespace platform {
 
@@ -47,37 +47,23 @@ struct GatherStorage {
 };
 }  // namespace ui_detail
 
-class CanvasRegistry {
+class CanvasRegistry : public RegistryLinks<CanvasRegistry> {
 public:
     explicit CanvasRegistry(Engine&) {}
-    ~CanvasRegistry();
-    CanvasRegistry(const CanvasRegistry&) = delete;
-    CanvasRegistry& operator=(const CanvasRegistry&) = delete;
 
     const std::vector<Canvas*>& Canvases() const { return canvases_; }
     ui_detail::GatherStorage& Gather() { return gather_; }
 
-    // Held by each canvas: where it joined. A copy (an instantiated object) starts unjoined.
-    class Link {
-    public:
-        Link() = default;
-        Link(const Link&) {}
-        Link& operator=(const Link&) { return *this; }
-        bool Joined() const { return registry_ != nullptr; }
-
-    private:
-        friend class CanvasRegistry;
-        CanvasRegistry* registry_ = nullptr;
-    };
-
-    // Joins the current engine's registry; harmless when already joined or with no engine.
-    static void Join(Canvas& canvas, Link& link);
-    // Leaves the registry joined; harmless when not joined.
-    static void Leave(Canvas& canvas, Link& link);
+    // Joins the current engine's registry, or leaves the one joined.
+    static void Join(Canvas& canvas, Link& link) {
+        JoinList(canvas, link, &CanvasRegistry::canvases_);
+    }
+    static void Leave(Canvas& canvas, Link& link) {
+        LeaveList(canvas, link, &CanvasRegistry::canvases_);
+    }
 
 private:
     std::vector<Canvas*> canvases_;
-    std::vector<Link*> links_;
     ui_detail::GatherStorage gather_;
 };
 

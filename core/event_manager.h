@@ -142,9 +142,8 @@ private:
                            const TypedListener<T...>& l) {
         EventManager* m = Instance();
         if (!m) return;
-        auto* list = m->TypedList<T...>(arity, eventName, true);
         m->LogLine(std::string(tag) + " Subscribed to " + eventName);
-        *list += l;
+        *m->TypedList<T...>(arity, eventName, true) += l;
     }
     template <class... T>
     static void StopTyped(int arity, const char* tag, const std::string& eventName,

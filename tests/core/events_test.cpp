@@ -189,9 +189,13 @@ TEST(EventManagerTest, LoggingAndAMissingHub) {
     EventManager::TriggerEvent("ResourceGenerated", std::any(1));
     EventManager::StartListening<int>("T", EventManager::TypedListener<int>::From([](int) {}));
     EventManager::TriggerEvent("Y");
+    // The line is written before the signature is checked, so a refused listener leaves it too.
+    EXPECT_THROW(EventManager::StartListening<float>(
+                     "T", EventManager::TypedListener<float>::From([](float) {})),
+                 std::bad_cast);
     EXPECT_EQ(h.log().Texts(LogType::Error),
               (std::vector<std::string>{"[P] Firing ResourceGenerated", "[T] Subscribed to T",
-                                        "Firing Y"}));
+                                        "Firing Y", "[T] Subscribed to T"}));
 }
 
 TEST(EventManagerTest, LoggingIsAnAuthoredField) {

@@ -53,7 +53,6 @@ void CharacterController::Move(glm::vec3 delta) {
     }
     const glm::vec3 scale = t.LossyScale();
     const glm::quat rotation = t.Rotation();
-    auto shape = MakeShape(scale);
     glm::vec3 position = t.Position();
     glm::vec3 left = delta;
     for (int i = 0; i < kMaxSlides; ++i) {
@@ -61,7 +60,7 @@ void CharacterController::Move(glm::vec3 delta) {
         if (!(length > kMinMove)) break;
         glm::vec3 from = position + rotation * ScaledCenter(scale);
         PhysicsWorld::SweepHit hit;
-        if (!world->Sweep(*shape, rotation, from, from + left, *this, hit)) {
+        if (!world->Sweep(*this, rotation, from, from + left, hit)) {
             position += left;
             break;
         }

@@ -476,10 +476,12 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance,
     return hit.collider != nullptr;
 }
 
-bool PhysicsWorld::Sweep(const btCollisionShape& shape, glm::quat rotation, glm::vec3 from,
-                         glm::vec3 to, const Collider& mover, SweepHit& hit) {
-    if (!shape.isConvex()) return false;
+bool PhysicsWorld::Sweep(const Collider& mover, glm::quat rotation, glm::vec3 from, glm::vec3 to,
+                         SweepHit& hit) {
+    // The sync builds the mover's shape for its current scale, so the sweep reuses it.
     SyncColliders();
+    if (!mover.shape_ || !mover.shape_->isConvex()) return false;
+    const btCollisionShape& shape = *mover.shape_;
     btTransform a(Bt(rotation), Bt(from));
     btTransform b(Bt(rotation), Bt(to));
     SweepProbe probe(a.getOrigin(), b.getOrigin(), mover);

@@ -18,7 +18,6 @@
 #include "platform/loop/engine.h"
 #include "platform/physics/physics.h"
 
-class btCollisionShape;
 class btDefaultCollisionConfiguration;
 class btCollisionDispatcher;
 class btBroadphaseInterface;
@@ -66,16 +65,16 @@ public:
 
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
                  QueryTriggerInteraction triggers);
-    // Sweeps a convex shape of `mover` (its own object excluded) from `from` to `to`, against
-    // the live solid colliders whose layers collide with the mover's. Surfaces the move leaves
-    // or runs along do not stop it, so a shape that starts in contact can move away.
+    // Sweeps the live collider `mover`'s own shape (its own object excluded) from `from` to `to`,
+    // against the live solid colliders whose layers collide with the mover's. Surfaces the move
+    // leaves or runs along do not stop it, so a shape that starts in contact can move away.
     struct SweepHit {
         float fraction = 1.0f;
         glm::vec3 normal{0.0f};
         Collider* collider = nullptr;
     };
-    bool Sweep(const btCollisionShape& shape, glm::quat rotation, glm::vec3 from, glm::vec3 to,
-               const Collider& mover, SweepHit& hit);
+    bool Sweep(const Collider& mover, glm::quat rotation, glm::vec3 from, glm::vec3 to,
+               SweepHit& hit);
     TriggerSubscription SubscribeTriggerEnter(SceneObject& object,
                                               std::function<void(Collider&)> fn);
 

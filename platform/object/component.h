@@ -57,6 +57,9 @@ protected:
     virtual void OnOwnerActivated() {}
     virtual void OnOwnerDeactivated() {}
     virtual void OnComponentDestroying() {}
+    // The object, or an object above it, was moved to another parent (after its placement was
+    // kept as asked).
+    virtual void OnParentChanged() {}
     bool IsBeingDestroyed() const { return destroying_; }
 
 private:

@@ -339,7 +339,22 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         transform_->SetLocalScale(ls);
     }
     if (placement) transform_->RestorePlacement(*placement, worldPositionStays);
-    UpdateActiveState();
+    Ref<SceneObject> alive(this);
+    NotifyParentChanged();
+    if (alive.alive()) UpdateActiveState();
+}
+
+void SceneObject::NotifyParentChanged() {
+    std::vector<Ref<Component>> comps;
+    std::vector<SceneObject*> walk{this};
+    while (!walk.empty()) {
+        SceneObject* o = walk.back();
+        walk.pop_back();
+        for (auto& c : o->components_) comps.emplace_back(c.get());
+        for (auto& k : o->children_) walk.push_back(k.get());
+    }
+    for (auto& c : comps)
+        if (Component* comp = c.get()) comp->OnParentChanged();
 }
 
 SceneObject& SceneObject::CreateChild(const std::string& name) {

@@ -197,6 +197,8 @@ private:
     void ReplaceTransform(std::unique_ptr<Transform> t);
     bool IsTemplateSubtree() const { return scene_ == nullptr; }
     void UpdateActiveState();
+    // Tells every component of this object and its descendants that a parent above them changed.
+    void NotifyParentChanged();
     void PropagateActivation(bool nowActive);
     void SetSceneRecursive(Scene* scene);
     std::unique_ptr<SceneObject> TakeFromParent();

@@ -93,6 +93,10 @@ void Canvas::FitToScreen() {
     if (!OwnerPtr() || !IsRootCanvas() || render_mode_ != RenderMode::ScreenSpaceOverlay) return;
     auto* rect = RectOf(*this);
     if (!rect) return;
+    if (!own_placement_)
+        own_placement_ = OwnPlacement{
+            rect->AnchorMin(),          rect->AnchorMax(),     rect->Pivot(),     rect->SizeDelta(),
+            rect->AnchoredPosition3D(), rect->LocalRotation(), rect->LocalScale()};
     const float s = ScaleFactor();
     const glm::vec2 screen(UiScreen::Size());
     rect->SetAnchorMin({0, 0});
@@ -102,6 +106,28 @@ void Canvas::FitToScreen() {
     rect->SetLocalRotation(glm::quat(1, 0, 0, 0));
     rect->SetLocalScale({s, s, s});
     rect->SetLocalPosition({screen.x * 0.5f, screen.y * 0.5f, 0});
+}
+
+void Canvas::OnParentChanged() {
+    if (IsRootCanvas())
+        FitToScreen();
+    else
+        RestoreOwnPlacement();
+}
+
+void Canvas::RestoreOwnPlacement() {
+    if (!own_placement_) return;
+    const OwnPlacement p = *own_placement_;
+    own_placement_.reset();
+    auto* rect = RectOf(*this);
+    if (!rect) return;
+    rect->SetAnchorMin(p.anchorMin);
+    rect->SetAnchorMax(p.anchorMax);
+    rect->SetPivot(p.pivot);
+    rect->SetSizeDelta(p.sizeDelta);
+    rect->SetLocalRotation(p.rotation);
+    rect->SetLocalScale(p.scale);
+    rect->SetAnchoredPosition3D(p.anchored);
 }
 
 void Canvas::ForceUpdateCanvases() { CanvasUpdateRegistry::PerformUpdate(); }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <optional>
 
 #include "platform/object/component.h"
 #include "platform/ui/canvas_registry.h"
@@ -72,7 +74,9 @@ public:
     // Lays out and refreshes every canvas now (the canvas update of the frame, run early).
     static void ForceUpdateCanvases();
 
-    // Fits a root overlay canvas to the screen and its scale; harmless on others.
+    // Fits a root overlay canvas to the screen and its scale; harmless on others. The rect's own
+    // values are kept aside the first time, and come back when the canvas is put under another
+    // one: a nested canvas parked at the root for a while (a pooled dialog) keeps its layout.
     void FitToScreen();
 
     void OnWake() override;
@@ -81,9 +85,20 @@ public:
 
 protected:
     void OnComponentDestroying() override;
+    void OnParentChanged() override;
 
 private:
+    struct OwnPlacement {
+        glm::vec2 anchorMin, anchorMax, pivot, sizeDelta;
+        glm::vec3 anchored;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    void RestoreOwnPlacement();
+
     CanvasRegistry::Link link_;
+    // The rect's values from before it was fitted to the screen, while it is.
+    std::optional<OwnPlacement> own_placement_;
     RenderMode render_mode_ = RenderMode::ScreenSpaceOverlay;
     bool override_sorting_ = false;
     int sorting_order_ = 0;

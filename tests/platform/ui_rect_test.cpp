@@ -166,6 +166,53 @@ TEST(Canvas, RootOverlayFillsScreenAtScale) {
     }
 }
 
+// A dialog with its own canvas is parked under a plain object between showings (a pool): there it
+// is a root canvas and fills the screen, and once it is nested again its own layout is back.
+TEST(Canvas, NestedCanvasParkedAtTheRootGetsItsLayoutBack) {
+    platform::testing::Harness h;
+    UiScreen::Set({540, 960});
+    auto& rootObj = h.Make("Root");
+    rootObj.AddComponent<Canvas>();
+    rootObj.AddComponent<CanvasScaler>()->SetScaleFactor(0.5f);
+    auto& pool = h.Make("Pool");
+    auto& dialog = rootObj.CreateChild("Dialog");
+    auto& dr = UseRect(dialog);
+    dr.SetAnchorMin({0, 0});
+    dr.SetAnchorMax({1, 1});
+    dr.SetSizeDelta({0, 0});
+    dialog.AddComponent<Canvas>();
+    auto& button = UseRect(dialog.CreateChild("Button"));
+    button.SetAnchorMin({0.5f, 0});
+    button.SetAnchorMax({0.5f, 0});
+    button.SetSizeDelta({200, 100});
+    button.SetAnchoredPosition({0, 150});
+    Canvas::ForceUpdateCanvases();
+    auto expectInPlace = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ExpectVec(dr.AnchorMin(), {0, 0});
+        ExpectVec(dr.AnchorMax(), {1, 1});
+        auto corners = dr.WorldCorners();
+        ExpectVec(glm::vec2(corners[0]), {0, 0});
+        ExpectVec(glm::vec2(corners[2]), {540, 960});
+        // 200 x 100 reference pixels, 150 above the bottom, centred: at half scale.
+        auto b = button.WorldCorners();
+        ExpectVec(glm::vec2(b[0]), {220, 50});
+        ExpectVec(glm::vec2(b[2]), {320, 100});
+    };
+    expectInPlace("first showing");
+    for (bool keepWorld : {false, true}) {
+        dialog.SetParent(&pool, false);
+        dialog.SetActive(false);
+        Canvas::ForceUpdateCanvases();
+        EXPECT_TRUE(dialog.GetComponent<Canvas>()->IsRootCanvas());
+        dialog.SetActive(true);
+        dialog.SetParent(&rootObj, keepWorld);
+        if (keepWorld) dr.SetLocalPosition(glm::vec3(0.0f));
+        Canvas::ForceUpdateCanvases();
+        expectInPlace(keepWorld ? "shown again, world pose kept" : "shown again");
+    }
+}
+
 TEST(Canvas, ScalerModes) {
     CanvasScaler s;
     s.SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);

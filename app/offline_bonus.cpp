@@ -7,6 +7,7 @@
 #include "platform/content/fields.h"
 #include "platform/device/clocks.h"
 #include "platform/log/log.h"
+#include "platform/loop/per_run.h"
 #include "platform/text/format.h"
 
 using namespace Nimbrel::Common::Modules::OfflineBonus;
@@ -26,9 +27,22 @@ PLATFORM_REGISTER_TYPE(COfflineBonusX)
 PLATFORM_REGISTER_TYPE(OfflineBonusX)
 PLATFORM_REGISTER_TYPE(OfflineBonusExample)
 
+namespace {
+// Per engine run, so a clock one test set never reaches the next.
+struct ClockState {
+    COfflineBonusX::BootClock clock;
+};
+}  // namespace
+
+void COfflineBonusX::SetBootClock(BootClock clock) {
+    platform::PerRun<ClockState>().clock = std::move(clock);
+}
+
 float COfflineBonusX::GetCurrentTime() const {
+    const auto& clock = platform::PerRun<ClockState>().clock;
+    const std::int64_t ms = clock ? clock() : platform::Clocks::BootTimeMs();
     // nearbyint rounds halves to the even neighbour in the default rounding mode.
-    return std::nearbyint(static_cast<float>(platform::Clocks::BootTimeMs()) / 1000.0f);
+    return std::nearbyint(static_cast<float>(ms) / 1000.0f);
 }
 
 void OfflineBonusX::OnEnabled() {

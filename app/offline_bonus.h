@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -43,6 +44,11 @@ public:
 
     // Seconds since the device booted, sleep included, rounded half to even.
     float GetCurrentTime() const;
+
+    // The milliseconds-since-boot source GetCurrentTime reads: the device's boot clock, unless a
+    // test set another for the current engine run (an empty function restores the boot clock).
+    using BootClock = std::function<std::int64_t()>;
+    static void SetBootClock(BootClock clock);
 };
 
 class OfflineBonusX : public platform::Behaviour {

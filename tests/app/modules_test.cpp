@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "app/network_manager.h"
 #include "app/offline_bonus.h"
 #include "app/service_shells.h"
@@ -62,8 +65,7 @@ TEST_F(AppFixture, TheFloatGeneratorComputesInFloatAndTheExampleLogsItsBonus) {
         {"type": "Nimbrel.Common.Modules.OfflineBonus.OfflineBonusX",
          "fields": {"_config": {"asset": "Configs/Bonus"}}},
         {"type": "Nimbrel.Common.Modules.OfflineBonus.OfflineBonusExample"}]}})");
-    auto now = std::nearbyint(static_cast<float>(platform::Clocks::BootTimeMs()) / 1000.0f);
-    if (now <= 10000.0f) GTEST_SKIP() << "the machine booted less than 10000 s ago";
+    COfflineBonusX::SetBootClock([] { return std::int64_t{20'000'000}; });
     Spawn("Modules/Bonus");
     auto contract = Modules::All().Resolve<COfflineBonusX>();
     ASSERT_TRUE(contract);
@@ -76,17 +78,37 @@ TEST_F(AppFixture, TheFloatGeneratorComputesInFloatAndTheExampleLogsItsBonus) {
     EXPECT_TRUE(h.log().ContainsSubstring("GENERATED BONUS: 32750"));
 }
 
+// The time comes from the boot clock, in whole seconds with halves to even; a test sets its own
+// clock for the run, so no answer depends on how long ago the machine booted.
+TEST_F(AppFixture, TheCurrentTimeIsTheBootClockInWholeSeconds) {
+    COfflineBonusX contract;
+    const float boot = std::nearbyint(static_cast<float>(platform::Clocks::BootTimeMs()) / 1000.0f);
+    EXPECT_LE(std::fabs(contract.GetCurrentTime() - boot), 1.0f);
+    struct Case {
+        std::int64_t ms;
+        float seconds;
+    };
+    for (Case c :
+         {Case{0, 0}, Case{1499, 1}, Case{2500, 2}, Case{3500, 4}, Case{5'000'400, 5000}}) {
+        COfflineBonusX::SetBootClock([ms = c.ms] { return ms; });
+        EXPECT_EQ(contract.GetCurrentTime(), c.seconds) << c.ms << " ms";
+    }
+    COfflineBonusX::SetBootClock(nullptr);
+    EXPECT_LE(std::fabs(contract.GetCurrentTime() - boot), 1.0f);
+}
+
 TEST_F(AppFixture, OfflineBonusAnswersThroughItsContractUntilDisabled) {
     Put("Configs/Bonus",
         R"({"type": "Nimbrel.Common.Modules.OfflineBonus.OfflineBonusConfig", "fields": {}})");
     Put("Modules/Bonus", R"({"root": {"name": "OfflineBonus", "components": [
         {"type": "Nimbrel.Common.Modules.OfflineBonus.OfflineBonusX",
          "fields": {"_config": {"asset": "Configs/Bonus"}}}]}})");
+    COfflineBonusX::SetBootClock([] { return std::int64_t{5'000'000}; });
     SceneObject& o = Spawn("Modules/Bonus");
     auto contract = Modules::All().Resolve<COfflineBonusX>();
     ASSERT_TRUE(contract);
     float now = contract->GetCurrentTime();
-    EXPECT_EQ(now, std::nearbyint(now));
+    EXPECT_EQ(now, 5000.0f);
     double gotDouble = -1;
     float gotFloat = -1;
     contract->GenerateBonusDouble.Execute({now - 1000.0f, 0.5, [&](double b) { gotDouble = b; }});

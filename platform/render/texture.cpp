@@ -231,6 +231,11 @@ void RenderTexture::FreeGpu() {
 void RenderTexture::Release() { FreeGpu(); }
 
 bool RenderTexture::CreateTarget() {
+    if (!GraphicsDevice::Get()) return false;
+    return MakeTarget();
+}
+
+bool RenderTexture::MakeTarget() {
     if (IsDestroyed()) return false;
     if (IsCreated()) return true;
     auto& device = GraphicsDevice::Require();
@@ -288,7 +293,7 @@ bool RenderTexture::CreateTarget() {
 }
 
 GLuint RenderTexture::DrawFramebuffer() {
-    CreateTarget();
+    MakeTarget();
     return samples_ > 1 ? ms_fbo_ : fbo_;
 }
 
@@ -303,14 +308,14 @@ void RenderTexture::Resolve() {
 }
 
 GLuint RenderTexture::ResolvedFramebuffer() {
-    CreateTarget();
+    MakeTarget();
     Resolve();
     return fbo_;
 }
 
 GLuint RenderTexture::BindableTexture() {
     if (IsDestroyed()) return 0;
-    CreateTarget();
+    MakeTarget();
     Resolve();
     if (filter_dirty_) {
         ApplyFilter(tex_);

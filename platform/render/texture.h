@@ -85,7 +85,9 @@ public:
     int AntiAliasing() const { return samples_; }
     // Changing the sample count of a created target re-creates it.
     void SetAntiAliasing(int samples);
-    // Creates the GPU side now (it is also created lazily on first use).
+    // Creates the GPU side now (it is also created lazily on first use). Without a graphics device
+    // (headless logic, tests) it answers false and the target waits for its first use, as a
+    // texture's pixels wait for theirs; using it still needs a device.
     bool CreateTarget();
     bool IsCreated() const;
     // Frees the GPU side; the texture stays usable and is re-created on next use.
@@ -118,6 +120,8 @@ protected:
 
 private:
     RenderTexture() = default;
+    // Creates the GPU side if it is missing; throws when no graphics device exists.
+    bool MakeTarget();
     void Resolve();
     void FreeGpu();
     static void CheckSamples(int samples);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/benchmark.h"
 #include "platform/device/preferences.h"
 
 namespace platform::testing {
@@ -24,6 +25,8 @@ Harness::Harness(double delta) {
     auto clock = std::make_unique<VirtualClock>(delta);
     clock_ = clock.get();
     engine_ = std::make_unique<Engine>(std::move(clock));
+    // Per run: set after the engine, whose run it belongs to.
+    DeviceBenchmark::SetScoreOverride(kDeviceScore);
     Log::SetStackTraceOverride(std::string("test stack trace"));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Headless test harness: an engine on a virtual clock, frame stepping, log capture, and a fresh
-// temporary data folder for the preference store (removed again with the harness).
+// Headless test harness: an engine on a virtual clock, frame stepping, log capture, a fresh
+// temporary data folder for the preference store (removed again with the harness), and a fixed
+// device rating, so no test's outcome depends on how fast or how busy the machine is.
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,10 @@ namespace platform::testing {
 
 class Harness {
 public:
+    // The rating DeviceBenchmark::Run answers in a harness's run, a mid-range device's; a test
+    // that wants another (or a measured one, with -1) sets its own override.
+    static constexpr float kDeviceScore = 200.0f;
+
     explicit Harness(double delta = 1.0 / 60.0);
     ~Harness();
 

@@ -87,6 +87,10 @@ TEST(ScreenTest, SettableSizeDpiAndSafeArea) {
 TEST(BenchmarkTest, YieldsAPositiveScoreOrTheOverride) {
     Harness h;
     EXPECT_EQ(DeviceBenchmark::AverageScore(), 0.0f);
+    // A harness rates every machine alike unless a test asks for a measurement.
+    DeviceBenchmark::Run();
+    EXPECT_EQ(DeviceBenchmark::AverageScore(), Harness::kDeviceScore);
+    DeviceBenchmark::SetScoreOverride(-1.0f);
     DeviceBenchmark::Run();
     EXPECT_GT(DeviceBenchmark::AverageScore(), 0.0f);
     DeviceBenchmark::SetScoreOverride(0.0f);

@@ -119,6 +119,23 @@ TEST_F(RenderTest, UiQuadBlendsWithItsAlphaOverTheScene) {
     EXPECT_TRUE(Near(At(4, 4), {255, 0, 0, 255})) << "outside the quad";
 }
 
+// Game logic may make a target before any device exists (headless runs, tests): creating it
+// early answers false and it is made at its first use. ctest runs each test alone, so no device
+// exists yet there.
+TEST(RenderTarget, MadeBeforeAnyDeviceWaitsForItsFirstUse) {
+    platform::testing::Harness h;
+    auto rt = RenderTexture::Create(8, 8, 24, 4);
+    if (!GraphicsDevice::Get()) {
+        EXPECT_FALSE(rt->CreateTarget());
+        EXPECT_FALSE(rt->IsCreated());
+        EXPECT_THROW(rt->BindableTexture(), std::logic_error) << "using it still needs a device";
+    }
+    GraphicsDevice::InitHeadless(64, 64);
+    EXPECT_NE(rt->BindableTexture(), 0u);
+    EXPECT_TRUE(rt->IsCreated());
+    EXPECT_TRUE(rt->CreateTarget());
+}
+
 TEST_F(RenderTest, HalfSizeTargetBlitsToTheScreenInTwoByTwoBlocks) {
     auto& main = MakeCamera();
     auto rt = RenderTexture::Create(kW / 2, kH / 2, 24);

@@ -1,6 +1,6 @@
 // Each screen drawn headless at 1080 x 1920 and written as a PNG (into "screens_png" beside the
-// test's working folder), so that the layout can be looked at; each must draw something over the
-// sky and show its texts.
+// test executable, in the build folder, or into $QUILLET_SCREENS_PNG), so that the layout can be
+// looked at; each must draw something over the sky and show its texts.
 
 #include <cstdlib>
 #include <functional>
@@ -23,8 +23,21 @@ namespace {
 
 std::filesystem::path ShotFolder() {
     if (const char* dir = std::getenv("QUILLET_SCREENS_PNG")) return dir;
-    return std::filesystem::current_path() / "screens_png";
+    // Not the working folder: started by hand from a checkout, that would be the checkout.
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "screens_png";
 }
+
+// Runs the test from a folder of its own, as a start from anywhere would, and checks it stays
+// empty.
+struct ElsewhereFolder {
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::path folder;
+    explicit ElsewhereFolder(const std::filesystem::path& f) : folder(f) {
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+    }
+    ~ElsewhereFolder() { std::filesystem::current_path(before); }
+};
 
 // Share of pixels that differ clearly from the sky colour behind the GUI.
 double Covered(const std::vector<std::uint8_t>& px) {
@@ -40,6 +53,7 @@ struct ScreenRender : GameGuiFixture {};
 
 TEST_F(ScreenRender, EveryScreenIsDrawnAndWritten) {
     StartGame(true);
+    const ElsewhereFolder elsewhere(h.DataFolder() / "started-here");
     data->Money.SetValue(1250);
     data->Level.SetValue(6);
     gui->Show<Vantor::Quillet::TopPanel>(DisplayMode::Persistent);
@@ -103,6 +117,7 @@ TEST_F(ScreenRender, EveryScreenIsDrawnAndWritten) {
         EXPECT_EQ(w, kW);
         EXPECT_GT(Covered(back), s.minCover) << s.name << " draws too little";
     }
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.folder)) << "nothing is written where it ran";
 }
 
 }  // namespace

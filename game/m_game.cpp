@@ -127,7 +127,11 @@ platform::Task<> MGame::LevelJoined(MWorld& world) {
 platform::Task<> MGame::LaunchRound() {
     _roundDisposables.Clear();
     MWorld* world = _mWorld.get();
-    if (!AppCore::AppParameters::LoadLevelInMenu) {
+    // A lobby whose level failed to load has none: the play loads it, as without levels in the
+    // lobby, rather than start a round with nothing in it.
+    const bool shownInLobby =
+        AppCore::AppParameters::LoadLevelInMenu && world && world->CurrentLevel.Value().alive();
+    if (!shownInLobby) {
         CloseOthers();
         Fade(true, 1.0f);
         try {
@@ -143,7 +147,7 @@ platform::Task<> MGame::LaunchRound() {
             throw;
         }
         Fade(false, 1.0f);
-    } else if (world && FirstPlatform(*world)) {
+    } else if (FirstPlatform(*world)) {
         // The level shown in the lobby may have been made a frame or two ago: a play pressed
         // that soon must still find its enemies joined (at once when they already are).
         co_await LevelJoined(*world);

@@ -47,7 +47,9 @@ public:
     // The health of the enemy being fought.
     platform::ReactiveProperty<int> Health{0};
 
-    // Completes when the round has started.
+    // Completes when the round has started. Without a live level (levels not loaded in the lobby,
+    // or the lobby's load failed) it loads one first; a failed load returns to the lobby and the
+    // task carries the error.
     platform::Task<> LaunchRound();
     // Completes when the lobby is shown. Cancels an end of round still waiting for its screen.
     platform::Task<> OpenLobby(bool restart, bool victory);

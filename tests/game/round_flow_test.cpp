@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "game/components.h"
 #include "platform/async/task_rx.h"
 #include "round_flow_fixture.h"
@@ -39,14 +41,18 @@ struct RoundFlow : RoundFlowFixture {
         gui->TryGetOrCreate<GameTests::TopPanel>(Vantor::Gui::DisplayMode::Persistent);
         gui->TryGetOrCreate<GameTests::CheatsScreen>(Vantor::Gui::DisplayMode::Persistent);
         gui->Show<GameTests::LobbyScreen>(Vantor::Gui::DisplayMode::Screen);
+        // With levels loaded in the lobby, start-up loads the first one behind the lobby.
+        if (AppParameters::LoadLevelInMenu) {
+            Task<> load = world->LoadLevel();
+            h.Step(2);
+            EXPECT_TRUE(load.IsCompleted());
+        }
         h.Step();
     }
 };
 
 TEST_F(RoundFlow, WithTheLevelLoadedInTheLobbyARoundStartsInTheFrameOfThePlay) {
     StartInLobby();
-    Task<> load = world->LoadLevel();
-    h.Step(2);
     ASSERT_TRUE(world->LevelLoaded.Value());
     int fadesBefore = fadeIns + fadeOuts;
     std::vector<bool> loaded;
@@ -203,4 +209,49 @@ TEST_F(RoundFlow, AFailedLoadAtThePlayReturnsToTheLobby) {
     EXPECT_EQ(fadeOuts, outs + 1);
     EXPECT_TRUE(Open("LobbyScreen"));
     EXPECT_TRUE(h.log().ContainsSubstring("has no platform of order 0"));
+}
+
+// With levels loaded in the lobby, a return to the lobby whose load failed leaves no level: the
+// play then loads one, or returns to the lobby with the error, and never starts an empty round.
+TEST_F(RoundFlow, APlayAfterAFailedLobbyLoadLoadsTheLevelFirst) {
+    StartInLobby();
+    // The next level's template is missing when the won round returns to the lobby.
+    std::filesystem::remove(root / "Levels/2.json");
+    Task<> lobby = game->OpenLobby(false, true);
+    h.StepSeconds(1.5);
+    ASSERT_TRUE(lobby.IsCompleted());
+    EXPECT_THROW(lobby.Result(), std::runtime_error);
+    EXPECT_TRUE(Open("LobbyScreen"));
+    EXPECT_FALSE(world->CurrentLevel.Value().alive());
+
+    // Still no template: the play goes back to the lobby with the error.
+    Task<> launch = game->LaunchRound();
+    h.Step(4);
+    ASSERT_TRUE(launch.IsCompleted());
+    EXPECT_THROW(launch.Result(), std::runtime_error);
+    EXPECT_EQ(ev.started, 0);
+    EXPECT_FALSE(Open("GameScreen"));
+    EXPECT_TRUE(Open("LobbyScreen"));
+    EXPECT_TRUE(h.log().ContainsSubstring("The round could not start"));
+
+    // The template is back: the play loads it behind the fader and the round starts on it.
+    Put("Levels/2", kPlatformLevel);
+    auto* registry = Zonder::Core::EntitiesContainer::Instance();
+    Ref<CPlayer> player;
+    registry->EntityRegistrationUpdated
+        .Subscribe([&](Zonder::Core::Entity* e) {
+            if (!e->EComponent<CPlatform>() || player.alive()) return;
+            player = e->Owner().CreateChild("Player").AddComponent<CPlayer>();
+            game->Player.SetValue(player);
+        })
+        .AddTo(game);
+    const int fades = fadeIns;
+    launch = game->LaunchRound();
+    EXPECT_EQ(fadeIns, fades + 1);
+    for (int i = 0; i < 10 && !launch.IsCompleted(); ++i) h.Step();
+    ASSERT_TRUE(launch.IsCompleted());
+    launch.Result();
+    EXPECT_EQ(ev.started, 1);
+    EXPECT_TRUE(world->CurrentLevel.Value().alive());
+    EXPECT_TRUE(Open("GameScreen"));
 }

@@ -130,7 +130,10 @@ TEST_F(FlowTest, LevelStripShowsTheBlockOfTheCurrentLevel) {
 
 TEST_F(FlowTest, PlayStartsOneRoundAndTheCollectionHidesTheHand) {
     Start();
-    Vantor::Quillet::AppCore::AppParameters::LoadLevelInMenu = true;  // the level is there
+    // The level is shown in the lobby: an empty one, so the round starts at the play.
+    Vantor::Quillet::AppCore::AppParameters::LoadLevelInMenu = true;
+    world->CurrentLevel.SetValue(
+        h.Make("Level").AddComponent<Vantor::Quillet::Scripts::DataContainers::LevelData>());
     auto* lobby = Show<LobbyScreen>(DisplayMode::Screen);
     SceneObject& hand = *lobby->_tutorHand;
     EXPECT_TRUE(hand.ActiveSelf());

@@ -241,6 +241,12 @@ int Run(const Options& opt) {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     platform::ScreenCapture::SetDataFolder(dataDir);
+    platform::ScreenCapture::ReserveNames("the player data", &platform::PreferenceStore::UsesName);
+    // The game switches the engine log off; what happened to the player's data is shown anyway.
+    platform::Preferences::SetNoticeHandler([](platform::LogType type, const std::string& text) {
+        std::fprintf(stderr, "quillet: %s: %s\n",
+                     type == platform::LogType::Warning ? "warning" : "error", text.c_str());
+    });
     platform::Preferences::SetDataFolder(dataDir);
     // Relative capture names land in the data folder, so the capture folder is made absolute.
     const std::string captureDir = !opt.captureDir.empty()

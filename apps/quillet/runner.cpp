@@ -1,7 +1,11 @@
 #include "runner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -57,18 +61,24 @@ Options ParseOptions(int argc, char** argv) {
             if (i + 1 >= argc) throw std::invalid_argument(a + ": a value is missing");
             return argv[++i];
         };
+        // An empty path would quietly mean a default folder (or none at all).
+        auto path = [&]() -> std::string {
+            std::string v = value();
+            if (v.empty()) throw std::invalid_argument(a + ": the path is empty");
+            return v;
+        };
         if (a == "--headless")
             o.headless = true;
         else if (a == "--frames")
             o.frames = PositiveInt(a, value());
         else if (a == "--capture")
-            o.captureDir = value();
+            o.captureDir = path();
         else if (a == "--capture-every")
             o.captureEvery = PositiveInt(a, value());
         else if (a == "--data")
-            o.dataDir = value();
+            o.dataDir = path();
         else if (a == "--script")
-            o.scriptFile = value();
+            o.scriptFile = path();
         else if (a == "--demo")
             o.demo = true;
         else if (a == "--check-content")
@@ -168,13 +178,29 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
 }
 
 std::vector<ScriptEvent> LoadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Script '" + path + "' cannot be opened");
-    // Read one byte past the cap, so that an endless file (a device, a pipe) stops here.
-    std::string text(kMaxScriptBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) throw std::runtime_error("Script '" + path + "' cannot be read");
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    // Not blocking on the open, so that a pipe nobody writes to is refused rather than waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("Script '" + path + "' cannot be opened");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw std::runtime_error("Script '" + path + "' is not a regular file");
+    }
+    // Read one byte past the cap, so that a file that grows while it is read stops here.
+    std::string text;
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            throw std::runtime_error("Script '" + path + "' cannot be read");
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > kMaxScriptBytes) break;
+    }
+    ::close(fd);
     if (text.size() > kMaxScriptBytes)
         throw std::runtime_error("Script '" + path + "' is larger than " +
                                  std::to_string(kMaxScriptBytes) + " bytes");

@@ -13,6 +13,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -222,13 +223,46 @@ void PreferenceStore::LockFolder() {
     fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
     std::error_code ec;
     fs::create_directories(folder, ec);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // Without a folder to lock, saving will fail and say why on its own.
-    if (fd < 0) return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // A file of its own rather than the folder: opening a folder needs read permission on it,
+    // which a folder the game can save into need not give, and the lock was then skipped.
+    fs::path lockFile = file_;
+    lockFile += ".lock";
+    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        // Someone else's lock file, or a read-only folder: a lock needs no write access.
+        fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            no_saving_ = "the data folder " + folder.string() + " cannot be locked (" +
+                         lockFile.string() + ": " + std::strerror(err) + ")";
+            Report(LogType::Warning,
+                   "Preferences: " + no_saving_ + "; this run's changes will not be saved");
+            return;
+        }
+    }
+    const int err = lock_ ? lock_(fd) : [fd] {
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            if (errno != EINTR) return errno;
+        return 0;
+    }();
+    if (err == EWOULDBLOCK) {
         ::close(fd);
         no_saving_ = "the data folder " + folder.string() + " is in use by another process";
-        Log::Warning("Preferences: " + no_saving_ + "; this run's changes will not be saved");
+        Report(LogType::Warning,
+               "Preferences: " + no_saving_ + "; this run's changes will not be saved");
+        return;
+    }
+    if (err != 0) {
+        // Only a lock that is held means another game; without locks a lone game still saves
+        // (each save replaces the file whole), and the player is told what is not guarded.
+        ::close(fd);
+        const bool unsupported = err == ENOLCK || err == EOPNOTSUPP || err == EINVAL;
+        Report(LogType::Warning,
+               "Preferences: the data folder " + folder.string() + " cannot be locked (" +
+                   (unsupported ? "file locks are not supported there: " : "") +
+                   std::strerror(err) +
+                   "); saving without the lock, so another game started on this folder at the "
+                   "same time could overwrite this one's saves");
         return;
     }
     lock_fd_ = fd;
@@ -245,6 +279,16 @@ void PreferenceStore::LockFolder() {
     }
 }
 
+bool PreferenceStore::UsesName(const std::string& fileName) {
+    const std::string own = kFileName;
+    return fileName == own || fileName.rfind(own + ".", 0) == 0;
+}
+
+void PreferenceStore::Report(LogType type, const std::string& text) {
+    Log::Write(type, text);
+    if (notice_) notice_(type, text);
+}
+
 void PreferenceStore::Load() {
     loaded_ = true;
     values_.clear();
@@ -254,7 +298,8 @@ void PreferenceStore::Load() {
     if (ec && ec != std::errc::no_such_file_or_directory) {
         no_saving_ =
             "the preference file " + file_.string() + " cannot be reached (" + ec.message() + ")";
-        Log::Error("Preferences: " + no_saving_ +
+        Report(LogType::Error,
+               "Preferences: " + no_saving_ +
                    "; starting with defaults, and this run's changes will not be saved");
         return;
     }
@@ -264,15 +309,19 @@ void PreferenceStore::Load() {
     if (!text) {
         // Unreadable is not corrupt: the player's data may be whole behind a passing fault.
         no_saving_ = "the preference file " + file_.string() + " cannot be read (" + problem + ")";
-        Log::Error("Preferences: " + no_saving_ +
-                   "; it is left as it is, the store starts with defaults, and this run's changes "
-                   "will not be saved");
+        Report(LogType::Error, "Preferences: " + no_saving_ +
+                                   "; it is left as it is, the store starts with defaults, and "
+                                   "this run's changes will not be saved");
         return;
     }
     Parse(*text);
 }
 
-void PreferenceStore::Parse(const std::string& text) {
+void PreferenceStore::Parse(const std::string& whole) {
+    // Editors on some systems put a byte-order mark before UTF-8 text; it is no part of the JSON.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    const std::string text =
+        whole.compare(0, kBom.size(), kBom) == 0 ? whole.substr(kBom.size()) : whole;
     std::vector<RawMember> members;
     std::error_code ec;
     if (!SplitObject(text, members)) {
@@ -281,12 +330,12 @@ void PreferenceStore::Parse(const std::string& text) {
         fs::path aside = AsideName(file_);
         fs::rename(file_, aside, ec);
         if (ec)
-            Log::Error("Preference file " + file_.string() + " is corrupt (" + problem +
-                       ") and could not be moved aside (" + ec.message() +
-                       "); starting with defaults");
+            Report(LogType::Error, "Preference file " + file_.string() + " is corrupt (" + problem +
+                                       ") and could not be moved aside (" + ec.message() +
+                                       "); starting with defaults");
         else
-            Log::Error("Preference file " + file_.string() + " is corrupt (" + problem +
-                       "); kept as " + aside.string() + ", starting with defaults");
+            Report(LogType::Error, "Preference file " + file_.string() + " is corrupt (" + problem +
+                                       "); kept as " + aside.string() + ", starting with defaults");
         return;
     }
     std::vector<std::string> dropped;
@@ -315,11 +364,11 @@ void PreferenceStore::Parse(const std::string& text) {
     if (dropped.size() > 10) names += " and " + std::to_string(dropped.size() - 10) + " more";
     fs::path aside = AsideName(file_);
     fs::copy_file(file_, aside, ec);
-    Log::Warning("Preference file " + file_.string() + ": dropped " +
-                 std::to_string(dropped.size()) + " value(s) that do not read well (" + names +
-                 "); the other values are kept" +
-                 (ec ? ", and the original could not be copied aside (" + ec.message() + ")"
-                     : ", the original is kept as " + aside.string()));
+    Report(LogType::Warning,
+           "Preference file " + file_.string() + ": dropped " + std::to_string(dropped.size()) +
+               " value(s) that do not read well (" + names + "); the other values are kept" +
+               (ec ? ", and the original could not be copied aside (" + ec.message() + ")"
+                   : ", the original is kept as " + aside.string()));
     // Written again without them at the next save.
     if (no_saving_.empty()) dirty_ = true;
 }
@@ -389,7 +438,8 @@ bool PreferenceStore::Save() {
     if (!no_saving_.empty()) {
         save_problem_ = "not saved: " + no_saving_;
         if (!failure_reported_)
-            Log::Error("Could not save preferences to " + file_.string() + ": " + no_saving_);
+            Report(LogType::Error,
+                   "Could not save preferences to " + file_.string() + ": " + no_saving_);
         failure_reported_ = true;
         return false;
     }
@@ -420,7 +470,8 @@ bool PreferenceStore::Save() {
         fs::remove(tmp, ec);
         save_problem_ = e.what();
         if (!failure_reported_)
-            Log::Error("Could not save preferences to " + file_.string() + ": " + e.what());
+            Report(LogType::Error,
+                   "Could not save preferences to " + file_.string() + ": " + e.what());
         failure_reported_ = true;
         return false;
     }
@@ -440,6 +491,7 @@ struct Facade {
     Engine* attached = nullptr;
     HookId frameHook = 0;
     HookId appHook = 0;
+    PreferenceStore::NoticeHandler notice;
 };
 Facade& F() {
     static Facade f;
@@ -486,8 +538,10 @@ fs::path Preferences::DataFolder() {
 
 PreferenceStore& Preferences::Store() {
     auto& f = F();
-    if (!f.store)
+    if (!f.store) {
         f.store = std::make_unique<PreferenceStore>(DataFolder() / PreferenceStore::kFileName);
+        f.store->SetNoticeHandler(f.notice);
+    }
     Attach();
     return *f.store;
 }
@@ -505,6 +559,12 @@ void Preferences::ResetDataFolder() {
     f.store.reset();
     f.folder.reset();
     Detach();
+}
+
+void Preferences::SetNoticeHandler(PreferenceStore::NoticeHandler handler) {
+    auto& f = F();
+    f.notice = std::move(handler);
+    if (f.store) f.store->SetNoticeHandler(f.notice);
 }
 
 void Preferences::SetInt(const std::string& key, int value) { Store().SetInt(key, value); }

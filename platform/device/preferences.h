@@ -10,8 +10,10 @@
 // others are kept, and the original file is copied aside ("prefs.json.corrupt-N"); only a file
 // that does not parse as a whole is moved aside and the store starts empty. A file that exists
 // but cannot be read is left alone: the store runs on defaults and does not save in that run.
-// One process at a time saves into a data folder (an advisory lock on the folder); another one
-// reads the file but does not save.
+// A leading UTF-8 byte-order mark is read past; none is written.
+// One process at a time saves into a data folder (an advisory lock on "prefs.json.lock" beside
+// the file); another one reads the file but does not save. Where the file system has no locks,
+// the store saves without one and says so.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +22,8 @@
 #include <optional>
 #include <string>
 #include <variant>
+
+#include "platform/log/log.h"
 
 namespace platform {
 
@@ -60,13 +64,26 @@ public:
     // another process holds the data folder); empty while saving works.
     const std::string& SaveProblem() const { return save_problem_; }
 
+    // Told of everything the store logs about its file and folder (a dropped value, a corrupt or
+    // unreadable file, a folder it cannot lock, a failed save), as it logs it: a program whose
+    // engine log is switched off still shows the player what happened to their data.
+    using NoticeHandler = std::function<void(LogType type, const std::string& text)>;
+    void SetNoticeHandler(NoticeHandler handler) { notice_ = std::move(handler); }
+
     // Test seam: called with the temporary file's path after it was written and before the
     // rename; throwing from it simulates a crash or a full disk in the middle of a save.
     void SetBeforeRenameHookForTest(std::function<void(const std::filesystem::path&)> hook) {
         before_rename_ = std::move(hook);
     }
+    // Test seam: takes the folder's lock on the open lock file; answers 0 or the errno of the
+    // failure. Set before first use; the default is a non-blocking exclusive flock.
+    using LockFunction = std::function<int(int fd)>;
+    void SetLockFunctionForTest(LockFunction lock) { lock_ = std::move(lock); }
 
     static constexpr const char* kFileName = "prefs.json";
+    // Whether a store in the same folder may use a file of this name: its file, its lock, its
+    // temporary files and the copies it keeps aside all start with "prefs.json".
+    static bool UsesName(const std::string& fileName);
 
 private:
     void EnsureLoaded();
@@ -74,6 +91,7 @@ private:
     void Parse(const std::string& text);
     void LockFolder();
     void Changed();
+    void Report(LogType type, const std::string& text);
 
     std::filesystem::path file_;
     bool loaded_ = false;
@@ -85,6 +103,8 @@ private:
     int lock_fd_ = -1;
     std::map<std::string, Value> values_;
     std::function<void(const std::filesystem::path&)> before_rename_;
+    NoticeHandler notice_;
+    LockFunction lock_;
 };
 
 // The process's store, in the data folder's "prefs.json". It attaches itself to the running engine
@@ -110,6 +130,8 @@ public:
     static void SetDataFolder(const std::filesystem::path& folder);
     // Forgets the override and the loaded state (back to the default folder).
     static void ResetDataFolder();
+    // Given to the process's store, now and after every switch of folder.
+    static void SetNoticeHandler(PreferenceStore::NoticeHandler handler);
 
     static PreferenceStore& Store();
 };

@@ -1,8 +1,13 @@
 #include "platform/device/preferences.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -106,6 +111,7 @@ TEST_F(PreferencesTest, AFileThatIsNoObjectAsAWholeIsKeptAsideAndTheStoreStartsE
         "[1, 2, 3]",                // not an object
         "{\"Level\": {\"int\": 3}} trailing",
         "",
+        "\xEF\xBB\xBF[1]",  // a byte-order mark does not make it an object
     };
     for (std::size_t i = 0; i < bad.size(); ++i) {
         SCOPED_TRACE(bad[i]);
@@ -165,6 +171,20 @@ TEST_F(PreferencesTest, OneBadValueCostsOnlyItselfAndTheOriginalIsKeptAside) {
     EXPECT_EQ(again.GetInt("Level"), 3);
     EXPECT_EQ(again.GetString("Name"), "Ann");
     EXPECT_TRUE(h.log().Texts().empty());
+}
+
+TEST_F(PreferencesTest, AByteOrderMarkBeforeAGoodFileIsReadPastAndNoneIsWritten) {
+    fs::create_directories(file.parent_path());
+    WriteFile(file, "\xEF\xBB\xBF{\"Level\": {\"int\": 3}, \"Money\": {\"int\": 50}}");
+    PreferenceStore s(file);
+    EXPECT_EQ(s.GetInt("Level"), 3);
+    EXPECT_EQ(s.GetInt("Money"), 50);
+    EXPECT_TRUE(h.log().Texts().empty());
+    EXPECT_FALSE(fs::exists(file.string() + ".corrupt-1"));
+    s.SetInt("Level", 4);
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(ReadFile(file).substr(0, 1), "{");
+    EXPECT_EQ(PreferenceStore(file).GetInt("Money"), 50);
 }
 
 TEST_F(PreferencesTest, AStringThatIsNoUtf8IsRefusedWhenSetAndBlocksNoLaterSave) {
@@ -229,6 +249,87 @@ TEST_F(PreferencesTest, OneStoreAtATimeSavesIntoADataFolder) {
     first.SetInt("Level", 2);
     EXPECT_TRUE(first.Save());
     EXPECT_TRUE(first.SaveProblem().empty());
+}
+
+TEST_F(PreferencesTest, AFolderThatCannotBeListedIsLockedAllTheSame) {
+    // Write and search but no read, as an unprivileged user: root reads any folder, so the child
+    // drops to nobody first. The exit code names the check that failed.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int code = [] {
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return 77;
+            std::string tmpl = (fs::temp_directory_path() / "quillet-prefs-XXXXXX").string();
+            if (!::mkdtemp(tmpl.data())) return 78;
+            const fs::path folder = tmpl;
+            ::chmod(folder.c_str(), 0300);
+            int result = 0;
+            const int probe = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            if (probe >= 0) {
+                ::close(probe);
+                result = 79;
+            } else {
+                const fs::path f = folder / PreferenceStore::kFileName;
+                PreferenceStore first(f);
+                first.SetInt("Level", 1);
+                PreferenceStore second(f);
+                second.SetInt("Level", 9);
+                if (!first.Save())
+                    result = 1;
+                else if (second.Save())
+                    result = 2;
+                else if (second.SaveProblem().find("in use by another process") ==
+                         std::string::npos)
+                    result = 3;
+                else if (PreferenceStore(f).GetInt("Level") != 1)
+                    result = 4;
+            }
+            ::chmod(folder.c_str(), 0700);
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+            return result;
+        }();
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    if (code == 77) GTEST_SKIP() << "cannot drop to an unprivileged user here";
+    if (code == 78) GTEST_SKIP() << "the unprivileged user cannot make a temporary folder";
+    if (code == 79) GTEST_SKIP() << "folder permissions are not enforced for this user";
+    EXPECT_EQ(code, 0) << "1: the first store did not save; 2: the second saved as well; 3: the "
+                          "second gave another reason; 4: the file lost the first store's value";
+}
+
+TEST_F(PreferencesTest, ALockThatCannotBeTakenBlamesAnotherProcessOnlyWhenOneHoldsIt) {
+    struct Case {
+        int error;
+        bool saves;
+        const char* says;
+    };
+    for (const Case& c : {Case{ENOLCK, true, "file locks are not supported there"},
+                          Case{EIO, true, "cannot be locked (Input/output error)"},
+                          Case{EWOULDBLOCK, false, "in use by another process"}}) {
+        SCOPED_TRACE(c.says);
+        fs::remove_all(file.parent_path());
+        h.log().Clear();
+        std::vector<std::string> told;
+        {
+            PreferenceStore s(file);
+            s.SetLockFunctionForTest([&c](int) { return c.error; });
+            s.SetNoticeHandler([&told](LogType, const std::string& text) { told.push_back(text); });
+            s.SetInt("Level", 2);
+            EXPECT_EQ(s.Save(), c.saves);
+            ASSERT_FALSE(told.empty());
+            EXPECT_NE(told[0].find(c.says), std::string::npos) << told[0];
+            EXPECT_EQ(told[0].find("another process") != std::string::npos, !c.saves) << told[0];
+            EXPECT_EQ(h.log().Texts(LogType::Warning).at(0), told[0]) << "and in the engine log";
+        }
+        EXPECT_EQ(PreferenceStore(file).GetInt("Level", -1), c.saves ? 2 : -1);
+    }
 }
 
 TEST_F(PreferencesTest, FlushesAtTheEndOfAFrameThatChangedItAndOnPauseAndQuit) {

@@ -2,6 +2,7 @@
 #include "runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -39,15 +40,31 @@ TEST(RunnerScript, OnlyFiniteDecimalTimesAndPositionsAreTaken) {
     EXPECT_EQ(ErrorOf("0 move 1 inf\n"), "Script 's.txt' line 1: move needs X and Y in pixels");
 }
 
-TEST(RunnerScript, ScriptsAndLinesHaveABoundedSize) {
+std::string LoadError(const std::string& path) {
+    try {
+        LoadScript(path);
+        return "";
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+}
+
+TEST(RunnerScript, ScriptsAndLinesHaveABoundedSizeAndComeOnlyFromRegularFiles) {
     EXPECT_EQ(ErrorOf("0 quit\n# " + std::string(kMaxLineBytes, 'x') + "\n"),
               "Script 's.txt' line 2: the line is longer than 4096 bytes");
-    try {
-        LoadScript("/dev/zero");
-        ADD_FAILURE() << "an endless script was read";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Script '/dev/zero' is larger than 1048576 bytes");
-    }
+    std::string tmpl = (fs::temp_directory_path() / "quillet-script-XXXXXX").string();
+    const fs::path dir = ::mkdtemp(tmpl.data());
+    const fs::path big = dir / "big.txt";
+    std::ofstream(big, std::ios::binary) << std::string(kMaxScriptBytes + 1, '#');
+    EXPECT_EQ(LoadError(big.string()),
+              "Script '" + big.string() + "' is larger than 1048576 bytes");
+    // An endless device, and a pipe nobody writes to (reading it waited for ever).
+    EXPECT_EQ(LoadError("/dev/zero"), "Script '/dev/zero' is not a regular file");
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(LoadError(fifo.string()), "Script '" + fifo.string() + "' is not a regular file");
+    EXPECT_EQ(LoadError(dir.string()), "Script '" + dir.string() + "' is not a regular file");
+    fs::remove_all(dir);
 }
 
 // A run of the game executable, headless and in a folder of its own.
@@ -121,6 +138,79 @@ TEST_F(RunnerProcess, RefusedAndFailedCapturesAreReportedAndTheExitStatusSaysSo)
         << r.err;
     EXPECT_NE(r.err.find("x.png' could not be written"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("1 captures written"), std::string::npos) << r.out;
+}
+
+TEST_F(RunnerProcess, CapturesNeverReplaceThePlayersDataNorAnyFileThatIsNoCapture) {
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    const std::string prefs = "{\"Level\": {\"int\": 5}, \"Money\": {\"int\": 300}}";
+    Write(data / "prefs.json", prefs);
+    Write(data / "notes.txt", "mine");
+    fs::create_symlink("prefs.json", data / "link.png");
+    Write(dir / "s.txt",
+          "0 capture prefs.json\n0 capture prefs.json.lock\n0 capture prefs.json.corrupt-1\n"
+          "0 capture notes.txt\n0 capture link.png\n0 capture again.png\n0.05 capture "
+          "again.png\n0.1 quit\n");
+    auto r =
+        Run("--headless --frames 100 " + Common() + " --script '" + (dir / "s.txt").string() + "'");
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const char* name : {"prefs.json", "prefs.json.lock", "prefs.json.corrupt-1"})
+        EXPECT_NE(r.err.find("quillet: Screen capture '" + std::string(name) +
+                             "' refused: the player data keeps files of that name"),
+                  std::string::npos)
+            << name << "\n"
+            << r.err;
+    EXPECT_NE(r.err.find("notes.txt exists and is no screen capture"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("quillet: Screen capture 'link.png' refused"), std::string::npos) << r.err;
+    // A capture replaces an earlier one: both of again.png and the last frame are written.
+    EXPECT_NE(r.out.find("3 captures written"), std::string::npos) << r.out;
+    auto kept = nlohmann::json::parse(Read(data / "prefs.json"), nullptr, false);
+    ASSERT_TRUE(kept.is_object()) << Read(data / "prefs.json").substr(0, 16);
+    EXPECT_EQ(kept["Level"].value("int", -1), 5);
+    EXPECT_EQ(kept["Money"].value("int", -1), 300);
+    EXPECT_EQ(Read(data / "notes.txt"), "mine");
+    EXPECT_FALSE(fs::exists(data / "prefs.json.corrupt-1"));
+}
+
+TEST_F(RunnerProcess, WhatHappenedToThePlayersDataIsShownOnStandardError) {
+    // The game switches its log off, so the runner shows the store's warnings itself.
+    struct Case {
+        const char* file;
+        const char* says;
+    };
+    for (const Case& c :
+         {Case{"{\"Level\": {\"int\": 4}, \"Money\": \"777\", \"GamesPlayed\": {\"int\": 2}}",
+               "quillet: warning: Preference file "},
+          Case{"no JSON at all", "quillet: error: Preference file "}}) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(dir / "data");
+        fs::create_directories(dir / "data");
+        Write(dir / "data" / "prefs.json", c.file);
+        auto r = Run("--headless --frames 2 --size 54x96 --data '" + (dir / "data").string() + "'");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("prefs.json.corrupt-1"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::exists(dir / "data" / "prefs.json.corrupt-1"));
+    }
+    auto r = Run("--headless --frames 2 --size 54x96 --data '" + (dir / "data").string() + "'");
+    EXPECT_TRUE(r.err.empty()) << "a good file says nothing: " << r.err;
+}
+
+TEST_F(RunnerProcess, AnEmptyDataPathAndAScriptThatIsNoFileAreRefused) {
+    auto r = Run(
+        "--headless --frames 2 --data ''",
+        "HOME='" + (dir / "home").string() + "' XDG_DATA_HOME='" + (dir / "xdg").string() + "'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("quillet: --data: the path is empty\n", 0), 0u) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "home"));
+    EXPECT_FALSE(fs::exists(dir / "xdg"));
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    // Put after the variables, `timeout` runs the game: a run that waits on the pipe fails.
+    r = Run("--headless --frames 2 --size 54x96 --data '" + (dir / "data").string() +
+                "' --script '" + (dir / "fifo").string() + "'",
+            "timeout 60");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("is not a regular file"), std::string::npos) << r.err;
 }
 
 TEST_F(RunnerProcess, ADisplayWithNoServerBehindItRunsHeadlessAndSaysSoOnce) {

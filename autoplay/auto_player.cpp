@@ -1,5 +1,6 @@
 #include "autoplay/auto_player.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/container.h"
@@ -198,12 +199,27 @@ glm::vec2 AutoPlayer::CentreOf(const platform::RectTransform& rect) {
     return glm::vec2(sum) / 4.0f;
 }
 
-bool AutoPlayer::Tappable(const Selectable& button) {
-    if (!button.IsActiveAndEnabled() || !button.IsInteractable()) return false;
+bool AutoPlayer::Tappable(const Selectable& button, std::string* why) {
+    auto fail = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
+    if (!button.IsActiveAndEnabled()) return fail("it is not active");
+    if (!button.IsInteractable()) return fail("it is not interactable");
     auto* rect = dynamic_cast<const platform::RectTransform*>(&button.GetTransform());
-    if (!rect) return false;
-    auto hits = platform::EventSystem::Current().RaycastAll(CentreOf(*rect));
-    return !hits.empty() && Inside(hits.front().gameObject.get(), button.Owner());
+    if (!rect) return fail("it has no rect transform");
+    // A finger only reaches what is on the screen, whatever the event system would hit beyond it.
+    const glm::vec2 centre = CentreOf(*rect);
+    const glm::vec2 screen(platform::UiScreen::Size());
+    if (!(centre.x >= 0 && centre.y >= 0 && centre.x < screen.x && centre.y < screen.y))
+        return fail("its centre (" + std::to_string(static_cast<int>(centre.x)) + ", " +
+                    std::to_string(static_cast<int>(centre.y)) + ") is off the " +
+                    std::to_string(static_cast<int>(screen.x)) + " x " +
+                    std::to_string(static_cast<int>(screen.y)) + " screen");
+    auto hits = platform::EventSystem::Current().RaycastAll(centre);
+    if (hits.empty() || !Inside(hits.front().gameObject.get(), button.Owner()))
+        return fail("something else covers its centre: " + TopHitAt(button.GetTransform()));
+    return true;
 }
 
 bool AutoPlayer::TapButton(std::string_view screenClass, std::string_view name, int maxFrames) {
@@ -217,12 +233,13 @@ bool AutoPlayer::TapButton(std::string_view screenClass, std::string_view name, 
 bool AutoPlayer::TapButton(Selectable& button, int maxFrames) {
     platform::Ref<Selectable> ref(&button);
     const std::string name = button.Owner().Name();
-    if (!WaitUntil([&] { return ref.alive() && Tappable(*ref); }, maxFrames)) {
-        std::string why = !ref.alive()                 ? "it was destroyed"
-                          : !ref->IsActiveAndEnabled() ? "it is not active"
-                          : !ref->IsInteractable()     ? "it is not interactable"
-                                                       : "something else covers its centre";
-        if (ref.alive() && why[0] == 's') why += ": " + TopHitAt(ref->GetTransform());
+    std::string why;
+    auto tappable = [&] {
+        if (ref.alive()) return Tappable(*ref, &why);
+        why = "it was destroyed";
+        return false;
+    };
+    if (!WaitUntil(tappable, maxFrames)) {
         return Fail("button \"" + name + "\" could not be tapped within " +
                     std::to_string(maxFrames) + " frames: " + why);
     }
@@ -236,6 +253,20 @@ void AutoPlayer::Tap(glm::vec2 screenPoint) {
         input->FingerUp(0, screenPoint);
     }
     Step(2);
+}
+
+void AutoPlayer::Swipe(glm::vec2 from, glm::vec2 to, int frames) {
+    auto* input = platform::Input::System();
+    if (!input) return;
+    input->FingerDown(0, from);
+    Step();
+    frames = std::max(1, frames);
+    for (int i = 1; i <= frames; ++i) {
+        input->FingerMove(0, from + (to - from) * (static_cast<float>(i) / frames));
+        Step();
+    }
+    input->FingerUp(0, to);
+    Step();
 }
 
 void AutoPlayer::PressBack() {

@@ -70,9 +70,10 @@ public:
     static platform::Selectable* FindButton(std::string_view screenClass, std::string_view name);
     // A rect's centre as a screen point (pixels, origin at the lower left).
     static glm::vec2 CentreOf(const platform::RectTransform& rect);
-    // Whether a tap at the button's centre reaches it now: active, enabled, interactable, and the
-    // topmost UI under that point is the button or lies inside it.
-    static bool Tappable(const platform::Selectable& button);
+    // Whether a tap at the button's centre reaches it now: active, enabled, interactable, the
+    // centre on the screen, and the event system's topmost target there is the button or lies
+    // inside it. When not, `why` (if given) says what stands in the way.
+    static bool Tappable(const platform::Selectable& button, std::string* why = nullptr);
     // Waits until the button is tappable, then taps its centre; false when it never became so.
     bool TapButton(std::string_view screenClass, std::string_view name,
                    int maxFrames = kScreenFrames);
@@ -80,6 +81,8 @@ public:
     // Finger 0 down and up at a screen point: the touch begins in the next frame and ends in the
     // one after, which this call also runs.
     void Tap(glm::vec2 screenPoint);
+    // Finger 0 down at `from`, moved to `to` over `frames` frames and lifted there.
+    void Swipe(glm::vec2 from, glm::vec2 to, int frames = 12);
     // The back key (Escape) pressed and released in the next frame, which this call runs.
     void PressBack();
 

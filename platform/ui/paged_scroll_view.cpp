@@ -4,16 +4,19 @@
 #include <cmath>
 
 #include "platform/loop/engine.h"
+#include "platform/ui/canvas.h"
 
 namespace platform {
 
 PLATFORM_REGISTER_TYPE(PagedScrollView)
 
 namespace {
+// A page switched off by itself is no page; one under an inactive view (a pooled screen that is
+// laid out before it shows) still is.
 std::vector<RectTransform*> Pages(const RectTransform& content) {
     std::vector<RectTransform*> out;
     for (auto& child : content.Owner().Children())
-        if (child->ActiveInHierarchy())
+        if (child->ActiveSelf())
             if (auto* r = RectOf(*child)) out.push_back(r);
     return out;
 }
@@ -52,6 +55,33 @@ void PagedScrollView::UpdateLayout() {
     if (current_page_ > last) SetPage(last);
     settling_ = false;
     c->SetAnchoredPosition({TargetX(current_page_), 0});
+    ShowPagesInView();
+}
+
+void PagedScrollView::ShowPagesInView() {
+    RectTransform* c = content_.get();
+    auto* own = RectOf(*this);
+    if (!c || !own) return;
+    // There are no masks: a page wholly beside the viewport would show past its edges.
+    auto span = [](const RectTransform& r) {
+        auto corners = r.WorldCorners();
+        float lo = corners[0].x, hi = corners[0].x;
+        for (auto& p : corners) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+        return glm::vec2(lo, hi);
+    };
+    const glm::vec2 view = span(*own);
+    for (RectTransform* page : Pages(*c)) {
+        const glm::vec2 s = span(*page);
+        const bool inView = s.y > view.x && s.x < view.y;
+        auto* group = page->Owner().GetComponent<CanvasGroup>();
+        if (!group) {
+            if (inView) continue;
+            group = page->Owner().AddComponent<CanvasGroup>();
+        }
+        group->SetAlpha(inView ? 1.0f : 0.0f);
+        group->SetBlocksRaycasts(inView);
+        group->SetInteractable(inView);
+    }
 }
 
 void PagedScrollView::SetPage(int page) {
@@ -69,6 +99,7 @@ void PagedScrollView::GoToPage(int page, bool immediate) {
     if (immediate) {
         settling_ = false;
         c->SetAnchoredPosition({TargetX(page), c->AnchoredPosition().y});
+        ShowPagesInView();
     } else {
         settling_ = true;
     }
@@ -105,6 +136,7 @@ void PagedScrollView::OnDrag(PointerEventData& data) {
     if (x > hi) x = hi + (x - hi) * 0.5f;
     if (x < lo) x = lo + (x - lo) * 0.5f;
     c->SetAnchoredPosition({x, c->AnchoredPosition().y});
+    ShowPagesInView();
 }
 
 void PagedScrollView::OnEndDrag(PointerEventData& data) {
@@ -125,7 +157,10 @@ void PagedScrollView::OnEndDrag(PointerEventData& data) {
 
 void PagedScrollView::OnWake() { Owner().UseTransform<RectTransform>(); }
 
-void PagedScrollView::OnEnabled() { dragging_ = false; }
+void PagedScrollView::OnEnabled() {
+    dragging_ = false;
+    ShowPagesInView();
+}
 
 void PagedScrollView::OnLateFrame() {
     RectTransform* c = content_.get();
@@ -142,6 +177,7 @@ void PagedScrollView::OnLateFrame() {
         settling_ = false;
     }
     c->SetAnchoredPosition({x, c->AnchoredPosition().y});
+    ShowPagesInView();
 }
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 // A horizontal scroll view that snaps to whole pages. Its own rect is the viewport; the pages
 // are the active children of the content rect, each sized to the viewport and laid side by side.
 // A drag moves the content; on release it settles on the next or previous page when the drag
-// went far enough (or flicked fast enough), else back on the page it started from.
+// went far enough (or flicked fast enough), else back on the page it started from. Pages that lie
+// wholly beside the viewport are hidden, since nothing clips the UI.
 
 #include "platform/object/component.h"
 #include "platform/ui/event_system.h"
@@ -45,6 +46,8 @@ public:
     void GoToPage(int page, bool immediate = false);
     // Sizes and places the pages and the content for the viewport and the current page.
     void UpdateLayout();
+    // Pages wholly beside the viewport are neither drawn nor hit (through a canvas group each).
+    void ShowPagesInView();
     bool IsSettling() const { return settling_; }
     bool IsDragging() const { return dragging_; }
 

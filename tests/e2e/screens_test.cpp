@@ -107,6 +107,51 @@ TEST_F(ScreensTest, ABoughtSkinIsOwnedAndSelectedAlsoWhenTheGameQuitsDuringItsRo
     ExpectNoErrors();
 }
 
+// The second page is swiped to, shows its own tiles (the first page's are gone from view), and a
+// purchase there ends with that page's tile unlocked, selected and on the screen.
+TEST_F(ScreensTest, BuyingOnTheSecondPageUnlocksATileThatShows) {
+    StartGame();
+    Data().Money.SetValue(700);
+    ASSERT_TRUE(player.TapButton("LobbyScreen", "collectionBtn")) << player.Problem();
+    ASSERT_TRUE(player.WaitForScreen("CollectionScreen")) << player.Problem();
+    player.WaitSeconds(0.5);
+    auto* screen = CollectionScreen();
+    ASSERT_TRUE(screen && screen->viewport && screen->Items().size() >= 2);
+    const auto corners = screen->viewport->WorldCorners();
+    const float y = (corners[0].y + corners[2].y) / 2;
+    player.Swipe({corners[2].x - 40, y}, {corners[0].x + 40, y});
+    player.WaitSeconds(1.0);
+    ASSERT_EQ(screen->scroll->CurrentPage(), 1);
+    auto onScreen = [](Vantor::Quillet::Gui::UICollectionItem& tile, std::string* why) {
+        return tile.button && AutoPlayer::Tappable(*tile.button, why);
+    };
+    std::string why;
+    for (auto& tile : screen->Items()[1])
+        EXPECT_TRUE(onScreen(*tile, &why)) << "second page tile " << tile->Id << ": " << why;
+    for (auto& tile : screen->Items()[0])
+        EXPECT_FALSE(onScreen(*tile, nullptr)) << "first page tile " << tile->Id << " still shows";
+
+    std::shared_ptr<Vantor::Quillet::AppManagers::CollectionItem> bought;
+    platform::Disposable watch = Collection().OnItemBought.Subscribe(
+        [&bought](const MCollection::ItemPtr& item) { bought = item; });
+    ASSERT_TRUE(player.TapButton("CollectionScreen", "buyButton")) << player.Problem();
+    watch.Dispose();
+    ASSERT_NE(bought, nullptr);
+    EXPECT_EQ(Data().Money.Value(), 200);
+    ASSERT_TRUE(player.WaitUntil([&] { return !RouletteRunning(); }, 60 * 20));
+    player.Step(2);
+    Vantor::Quillet::Gui::UICollectionItem* tile = nullptr;
+    for (auto& t : screen->Items()[1])
+        if (t->Id == bought->Id()) tile = t.get();
+    ASSERT_NE(tile, nullptr) << "the skin bought on the second page is one of its tiles";
+    EXPECT_TRUE(tile->IsUnlocked.Value());
+    EXPECT_FALSE(tile->lockedView->ActiveInHierarchy()) << "no padlock on the bought skin";
+    EXPECT_TRUE(tile->selectedView->ActiveInHierarchy()) << "and it is the selected one";
+    EXPECT_TRUE(onScreen(*tile, &why)) << why;
+    EXPECT_EQ(Data().SelectedSkinId.Value(), bought->Id());
+    ExpectNoErrors();
+}
+
 TEST_F(ScreensTest, SoundAndVibrationSwitchesPersistAndMutedSoundPlaysNothing) {
     StartGame();
     ASSERT_TRUE(player.TapButton("TopPanel", "settingsButton")) << player.Problem();

@@ -88,4 +88,37 @@ TEST_F(Paging, GoToPageClampsAndHorizontalOffIgnoresDrags) {
     EXPECT_EQ(content->SizeDelta().x, 400);
 }
 
+// A view laid out while its screen waits inactive (a pooled dialog) still has all its pages, and
+// only the page in view is drawn and hit; a page sliding in shows while it overlaps the view.
+TEST_F(Paging, PagesAreLaidOutWhileInactiveAndOnlyThoseInViewShow) {
+    view->Owner().SetActive(false);
+    view->UpdateLayout();
+    EXPECT_EQ(view->PageCount(), 3);
+    view->Owner().SetActive(true);
+    auto shown = [&] {
+        std::vector<bool> out;
+        for (int i = 0; i < 3; ++i) {
+            auto* g = content->Owner().Child(i).GetComponent<CanvasGroup>();
+            out.push_back(!g || (g->Alpha() == 1.0f && g->BlocksRaycasts()));
+        }
+        return out;
+    };
+    EXPECT_EQ(glm::vec2(RectOf(content->Owner().Child(1))->WorldCorners()[0]), glm::vec2(500, 100));
+    EXPECT_EQ(shown(), (std::vector<bool>{true, false, false}));
+    auto& es = EventSystem::Current();
+    es.InjectPointerDown(0, {300, 250});
+    h.Step();
+    es.InjectPointerMove(0, {200, 250});
+    h.Step();
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true, false})) << "mid-swipe";
+    es.InjectPointerMove(0, {100, 250});
+    h.Step();
+    es.InjectPointerUp(0, {100, 250});
+    Settle();
+    EXPECT_EQ(view->CurrentPage(), 1);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, true, false}));
+    view->GoToPage(2, true);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, true}));
+}
+
 }  // namespace

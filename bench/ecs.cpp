@@ -1,6 +1,6 @@
-// Entity framework costs: a frame of 1,000 entities with three data components each under eight
-// component systems, the join of 1,000 entities in one late phase, and a plain loop over the
-// same components for comparison.
+// Entity framework costs: a frame of 1,000 and of 10,000 entities with three data components each
+// under eight component systems, the join of that many entities in one late phase, and a plain
+// loop over the same number of components for comparison.
 #include <benchmark/benchmark.h>
 
 #include "ecs/entity_system.h"
@@ -72,14 +72,15 @@ void MakeEntities(int n) {
 }
 
 void BM_EcsFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
     platform::Engine engine;
     AddSystems(platform::SceneObject::Create("systems"));
-    MakeEntities(1000);
+    MakeEntities(n);
     engine.Step();
     engine.Step();
     for (auto _ : state) engine.Step();
     state.counters["ns_per_entity"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -88,7 +89,7 @@ void BM_PlainComponentLoop(benchmark::State& state) {
         float value = 1.0f;
     };
     std::vector<std::unique_ptr<Data>> comps[3];
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < state.range(0); ++i)
         for (auto& c : comps) c.push_back(std::make_unique<Data>());
     float sum = 0;
     for (auto _ : state) {
@@ -98,13 +99,14 @@ void BM_PlainComponentLoop(benchmark::State& state) {
     }
 }
 
-// The join itself: entities created, then one frame in which all 1,000 join eight systems.
+// The join itself: entities created, then one frame in which all of them join eight systems.
 void BM_EcsJoinFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto engine = std::make_unique<platform::Engine>();
         AddSystems(platform::SceneObject::Create("systems"));
-        MakeEntities(1000);
+        MakeEntities(n);
         state.ResumeTiming();
         engine->Step();
         state.PauseTiming();
@@ -112,11 +114,11 @@ void BM_EcsJoinFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["ns_per_entity"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 }  // namespace
 
-BENCHMARK(BM_EcsFrame);
-BENCHMARK(BM_PlainComponentLoop);
-BENCHMARK(BM_EcsJoinFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EcsFrame)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_PlainComponentLoop)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_EcsJoinFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

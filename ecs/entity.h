@@ -31,7 +31,29 @@ class Entity final : public platform::Behaviour {
                                 t.AddAttribute<platform::DisallowMultipleComponent>();
                             })
 public:
-    Entity() = default;
+    // Reads and writes like a bool. While it is clear the entity stands out of the late-frame
+    // pass, so an entity whose components did not change costs a frame nothing; setting it brings
+    // the entity back in, at its place.
+    class RegistrationFlag {
+    public:
+        explicit RegistrationFlag(Entity& owner) : owner_(owner) {}
+        RegistrationFlag(const RegistrationFlag&) = delete;
+        RegistrationFlag& operator=(const RegistrationFlag&) = delete;
+        operator bool() const { return value_; }
+        RegistrationFlag& operator=(bool value) {
+            if (value_ != value) {
+                value_ = value;
+                owner_.SetLateFrameIdle(!value);
+            }
+            return *this;
+        }
+
+    private:
+        Entity& owner_;
+        bool value_ = false;
+    };
+
+    Entity() { SetLateFrameIdle(true); }
 
     // The enabled component types as last computed.
     const ComponentTypeSet& EnabledComponents() const { return _enabledComponents; }
@@ -56,7 +78,7 @@ public:
     template <class T>
     void DisableComponent();
 
-    bool NeedToUpdateRegistration = false;
+    RegistrationFlag NeedToUpdateRegistration{*this};
 
     void OnWake() override;
     void OnEnabled() override;

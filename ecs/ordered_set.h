@@ -130,16 +130,17 @@ private:
     bool has_null_ = false;
 };
 
-// An insertion-ordered set with constant-time membership. Hooks may change the set while a walk
-// of it runs: a walk visits the members it began with, each once, skipping those that left
-// before their turn, and none that joined after it began. Entries that leave during a walk are
-// only marked, and the vector is compacted once no walk is running.
+// An insertion-ordered set of pointers with constant-time membership. Hooks may change the set
+// while a walk of it runs: a walk visits the members it began with, each once, skipping those that
+// left before their turn, and none that joined after it began. Entries that leave during a walk
+// are only overwritten with a mark, and the vector is compacted once no walk is running.
+//
+// The systems walk these every frame, so a slot is the bare pointer (a left one is the mark), and
+// a walk prefetches the members a few slots ahead: each is an object of its own somewhere on the
+// heap, and waiting for it is what a walk over thousands of them costs.
 template <class T>
 class OrderedSet {
-    struct Slot {
-        T value;
-        bool live;
-    };
+    static_assert(std::is_pointer_v<T>, "OrderedSet holds pointers");
 
 public:
     class iterator {
@@ -164,10 +165,14 @@ public:
         }
         ~iterator() { Drop(); }
 
-        T operator*() const { return set_->items_[at_].value; }
+        T operator*() const { return set_->items_[at_]; }
         iterator& operator++() {
             ++at_;
-            Skip();
+            if (at_ + kAhead < limit_) [[likely]]
+                Prefetch(set_->items_[at_ + kAhead]);
+            // Laid out for the common case: the next slot holds a member.
+            if (at_ < limit_ && set_->items_[at_] == Left()) [[unlikely]]
+                Skip();
             return *this;
         }
         friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
@@ -177,10 +182,12 @@ public:
         iterator(const OrderedSet* set, std::size_t at, std::size_t limit)
             : set_(set), at_(at), limit_(limit) {
             Hold();
+            for (std::size_t i = at_; i < at_ + kAhead && i < limit_; ++i)
+                Prefetch(set_->items_[i]);
             Skip();
         }
         void Skip() {
-            while (at_ < limit_ && !set_->items_[at_].live) ++at_;
+            while (at_ < limit_ && set_->items_[at_] == Left()) ++at_;
         }
         void Hold() {
             if (set_) ++set_->walks_;
@@ -195,7 +202,7 @@ public:
     };
 
     OrderedSet() = default;
-    OrderedSet(const OrderedSet& o) : items_(o.LiveSlots()), index_(o.index_) {}
+    OrderedSet(const OrderedSet& o) : items_(o.Snapshot()), index_(o.index_) {}
     OrderedSet& operator=(const OrderedSet& o) {
         if (this != &o) {
             Clear();
@@ -207,15 +214,14 @@ public:
     bool Contains(const T& v) const { return index_.count(v) != 0; }
     bool Insert(const T& v) {
         if (!index_.insert(v)) return false;
-        items_.push_back({v, true});
+        items_.push_back(v);
         return true;
     }
     bool Erase(const T& v) {
         if (!index_.erase(v)) return false;
-        auto it = std::find_if(items_.begin(), items_.end(),
-                               [&](const Slot& s) { return s.live && s.value == v; });
+        auto it = std::find(items_.begin(), items_.end(), v);
         if (walks_ > 0) {
-            it->live = false;
+            *it = Left();
             holes_ = true;
         } else {
             items_.erase(it);
@@ -225,7 +231,7 @@ public:
     void Clear() {
         index_.clear();
         if (walks_ > 0) {
-            for (auto& s : items_) s.live = false;
+            std::fill(items_.begin(), items_.end(), Left());
             holes_ = true;
         } else {
             items_.clear();
@@ -237,27 +243,35 @@ public:
     iterator end() const { return iterator(this, items_.size(), items_.size()); }
     // A copy of the members, in order.
     std::vector<T> Snapshot() const {
+        if (!holes_) return items_;
         std::vector<T> out;
         out.reserve(index_.size());
-        for (const auto& s : items_)
-            if (s.live) out.push_back(s.value);
+        for (const T& v : items_)
+            if (v != Left()) out.push_back(v);
         return out;
     }
 
 private:
-    std::vector<Slot> LiveSlots() const {
-        std::vector<Slot> out;
-        for (const auto& s : items_)
-            if (s.live) out.push_back(s);
-        return out;
+    // How far ahead a walk fetches: enough to hide a trip to memory behind the work on the
+    // members before it.
+    static constexpr std::size_t kAhead = 32;
+    // The mark of a left member; no object lives at address 1, and the null pointer stays a
+    // member like any other.
+    static T Left() { return reinterpret_cast<T>(std::uintptr_t{1}); }
+    static void Prefetch(T p) {
+        // The concrete class's own fields follow its bases', so the object's last line is the
+        // one a system most likely reads. A prefetch of the mark or of null is harmless.
+        // Reckoned as a number: null plus an offset is no pointer.
+        __builtin_prefetch(
+            reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + sizeof(*p) - 1));
     }
     void Compact() const {
         if (!holes_) return;
         holes_ = false;
-        std::erase_if(items_, [](const Slot& s) { return !s.live; });
+        std::erase(items_, Left());
     }
 
-    mutable std::vector<Slot> items_;
+    mutable std::vector<T> items_;
     PointerSet<T> index_;
     mutable int walks_ = 0;
     mutable bool holes_ = false;

@@ -46,6 +46,7 @@ void Engine::RegisterLive(Behaviour& b) {
     if (b.loop_slots_[0] < 0) {
         b.loop_slots_[0] = static_cast<std::int64_t>(live_[0].items.size());
         live_[0].items.push_back(&b);
+        live_[0].idle.push_back(0);
     }
     if (b.started_)
         JoinFrameLists(b);
@@ -66,7 +67,16 @@ void Engine::JoinFrameLists(Behaviour& b) {
         if (!(mask & bits[k]) || b.loop_slots_[k] >= 0) continue;
         b.loop_slots_[k] = static_cast<std::int64_t>(live_[k].items.size());
         live_[k].items.push_back(&b);
+        live_[k].idle.push_back(k == 3 && b.late_frame_idle_ ? 1 : 0);
     }
+}
+
+void Engine::SetLateFrameIdle(Behaviour& b, bool idle) {
+    auto slot = b.loop_slots_[3];
+    auto& l = live_[3];
+    if (slot >= 0 && static_cast<std::size_t>(slot) < l.items.size() &&
+        l.items[static_cast<std::size_t>(slot)] == &b)
+        l.idle[static_cast<std::size_t>(slot)] = idle ? 1 : 0;
 }
 
 void Engine::UnregisterLive(Behaviour& b) {
@@ -91,10 +101,12 @@ void Engine::CompactLive() {
         for (std::size_t r = 0; r < l.items.size(); ++r) {
             if (!l.items[r]) continue;
             l.items[w] = l.items[r];
+            l.idle[w] = l.idle[r];
             l.items[w]->loop_slots_[k] = static_cast<std::int64_t>(w);
             ++w;
         }
         l.items.resize(w);
+        l.idle.resize(w);
         l.holes = 0;
     }
 }
@@ -121,6 +133,8 @@ void Engine::ForEachStarted(LiveList& list, F&& call) {
     ++live_iterating_;
     const std::size_t n = list.items.size();
     for (std::size_t i = 0; i < n; ++i) {
+        // Idle ones are passed over without a look at the behaviour itself.
+        if (list.idle[i]) continue;
         Behaviour* b = list.items[i];
         // The per-frame lists hold started behaviours only; list 0 holds every live one.
         if (!b || (&list == &live_[0] && !b->started_)) continue;

@@ -189,8 +189,11 @@ private:
     void RunHooks(Phase phase, bool beforeBehaviours);
     void RunHooksRange(Phase phase, int minOrder, int maxOrder);
     void DropRemovedHooks();
+    void SetLateFrameIdle(Behaviour& b, bool idle);
     struct LiveList {
         std::vector<Behaviour*> items;
+        // Parallel to items: 1 for a behaviour the pass skips (late-frame idle ones).
+        std::vector<std::uint8_t> idle;
         std::size_t holes = 0;
     };
     template <class F>

@@ -64,6 +64,14 @@ void Behaviour::LeaveLive() {
     Engine::Guard(this, [this] { OnDisabled(); });
 }
 
+void Behaviour::SetLateFrameIdle(bool idle) {
+    if (late_frame_idle_ == idle) return;
+    late_frame_idle_ = idle;
+    // Out of the lists (not yet started, or not live) the flag is taken along when it joins.
+    if (loop_slots_[3] < 0) return;
+    if (auto* e = Engine::Current()) e->SetLateFrameIdle(*this, idle);
+}
+
 void Behaviour::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;

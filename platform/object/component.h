@@ -98,6 +98,12 @@ public:
     virtual void OnAppQuit() {}
     virtual void OnAppPause(bool) {}
 
+    // While idle, the late-frame pass passes this behaviour over without calling OnLateFrame; it
+    // keeps its place in the pass. For a late step that has nothing to do most frames (and knows
+    // when it will), so that thousands of them cost the pass next to nothing.
+    void SetLateFrameIdle(bool idle);
+    bool IsLateFrameIdle() const { return late_frame_idle_; }
+
     // --- routines and timed calls (defined in platform/routines; include routine.h to use them)
     // Runs the first step now and answers the handle. On an object that is not active in the
     // hierarchy this logs an error and answers an empty handle. Routines end when the object is
@@ -142,6 +148,7 @@ private:
     bool started_ = false;
     bool pending_start_ = false;
     bool destroyed_callback_done_ = false;
+    bool late_frame_idle_ = false;
     // Slots in the engine's lists: all live, fixed step, frame, late frame.
     std::int64_t loop_slots_[4] = {-1, -1, -1, -1};
     // Created on first use.

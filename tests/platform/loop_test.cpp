@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,35 @@ TEST_F(LoopTest, PhaseOrderWithinFrames) {
     events.clear();
     h.Step();
     EXPECT_EQ(events, (V{"a.fixed@2", "a.frame@2", "a.late@2"}));
+}
+
+// An idle behaviour is passed over in the late-frame pass only; woken again it runs at its old
+// place, also when it went idle before it started or while it was disabled.
+TEST_F(LoopTest, LateFrameIdleBehavioursKeepTheirPlace) {
+    auto& o = h.Make("o");
+    Probe* a = Add(o, "a");
+    Probe* b = Add(o, "b");
+    Probe* c = Add(o, "c");
+    b->SetLateFrameIdle(true);
+    h.Step();
+    events.clear();
+    h.Step();
+    EXPECT_EQ(events, (V{"a.fixed@2", "b.fixed@2", "c.fixed@2", "a.frame@2", "b.frame@2",
+                         "c.frame@2", "a.late@2", "c.late@2"}));
+    a->SetLateFrameIdle(true);
+    b->SetLateFrameIdle(false);
+    events.clear();
+    h.Step();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "a.late@3"), 0);
+    EXPECT_EQ(V(events.end() - 2, events.end()), (V{"b.late@3", "c.late@3"}));
+    c->SetEnabled(false);
+    c->SetLateFrameIdle(true);
+    c->SetEnabled(true);
+    a->SetLateFrameIdle(false);
+    events.clear();
+    h.Step();
+    EXPECT_EQ(V(events.end() - 2, events.end()), (V{"a.late@4", "b.late@4"}));
+    EXPECT_TRUE(c->IsLateFrameIdle());
 }
 
 TEST_F(LoopTest, WaitsByPhaseAndFrame) {

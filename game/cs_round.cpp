@@ -110,7 +110,9 @@ void CSCameraMovement::CameraTargetSelection(CPlatform& platform, CPlayer& playe
     platform::Transform* cam = _cameraTransform.get();
     if (!cam) return;
     glm::vec3 dir = look - p;
-    if (glm::length(dir) < 1e-6f) return;
+    // A target at the player's feet (the spot it is arriving at) points nowhere in particular:
+    // the last centimetres of a walk would swing the camera sideways or down, so it holds there.
+    if (glm::length(dir) < kMinLookDistance) return;
     dir = glm::normalize(dir);
     glm::vec3 up(0, 1, 0);
     if (glm::length(glm::cross(up, dir)) < 1e-6f) return;

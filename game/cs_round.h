@@ -15,6 +15,8 @@ class CSCameraMovement : public Zonder::Core::OnComponentSystem<Components::CEne
     // Squared distances closer than this keep the current target.
     static constexpr float kSwitchMargin = 1.0f;
     static constexpr float kTurnRate = 1.5f;
+    // Look targets nearer to the player than this give no direction to turn to.
+    static constexpr float kMinLookDistance = 0.5f;
 
     void CameraTargetSelection(Components::CPlatform& platform, Components::CPlayer& player);
 

@@ -79,7 +79,8 @@ struct RoundFixture : ::testing::Test {
         auto& cam = h.Make("Main Camera");
         cam.SetTag("MainCamera");
         cam.AddComponent<platform::Camera>();
-        cam.GetTransform().SetPosition({0, 4, -6});
+        // Within the shipped reach of a press of the enemies 2.5 m beyond platform 0.
+        cam.GetTransform().SetPosition({0, 3, -3});
         cam.GetTransform().LookAt({0, 1, 2});
     }
     ~RoundFixture() override {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,30 @@ TEST_F(RoundFixture, CameraTargetHysteresis) {
         for (auto* o : {&pl, &po, &a, &b}) platform::Object::Destroy(o);
         h.Step();
     }
+}
+
+// Arriving at a spot, the look target comes to lie under the player's feet; the camera must not
+// swing towards wherever the last centimetres point.
+TEST_F(RoundFixture, CameraHoldsStillWhenTheLookTargetIsAtThePlayersFeet) {
+    Level({{0, 0, {}}});
+    Settle();
+    StartRound();
+    CPlayer* player = Player();
+    ASSERT_NE(player, nullptr);
+    auto& po = h.Make("Next");
+    auto* next = po.AddComponent<CPlatform>();
+    auto& spot = po.CreateChild("PlayerPosition");
+    spot.GetTransform().SetPosition(player->GetTransform().Position() + glm::vec3(0.1f, -0.3f, 0));
+    next->playerPositions.emplace_back(&spot.GetTransform());
+    player->ActivePlatform.SetValue(Ref<CPlatform>(next));
+    player->IsWalking.SetValue(true);
+    auto& cam = platform::Camera::Main()->GetTransform();
+    cam.SetRotation(glm::quat(1, 0, 0, 0));
+    for (int i = 0; i < 30; ++i) {
+        h.Step();
+        camera->CameraTargetSelection(*next, *player);
+    }
+    EXPECT_LT(glm::angle(cam.Rotation()), glm::radians(1.0f));
 }
 
 // An enemy that walks into the standing player loses the round, once.

@@ -20,6 +20,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
+#include "screens/round_screens.h"
 
 namespace E2E {
 namespace {
@@ -297,6 +298,46 @@ INSTANTIATE_TEST_SUITE_P(ShippedLevels, FairRounds, ::testing::Range(0, ShippedL
                          [](const ::testing::TestParamInfo<int>& i) {
                              return "Level" + std::to_string(i.param + 1);
                          });
+
+}  // namespace
+}  // namespace E2E
+
+namespace E2E {
+namespace {
+
+// The round's hint shows until the player has won a round, and no tutorial flag is written.
+struct RoundHintTest : GameRun {
+    RoundHintTest() { platform::DeviceBenchmark::SetScoreOverride(1.0f); }
+    ~RoundHintTest() override { platform::DeviceBenchmark::SetScoreOverride(-1.0f); }
+    bool HintShown() {
+        auto* screen =
+            dynamic_cast<Vantor::Quillet::Gui::GameScreen*>(AutoPlayer::FindScreen("GameScreen"));
+        return screen && screen->TutorialFingerObject() &&
+               screen->TutorialFingerObject()->ActiveInHierarchy();
+    }
+    void Play() {
+        ASSERT_TRUE(player.WaitForLobby()) << player.Problem();
+        player.WaitSeconds(1.2);
+        ASSERT_TRUE(player.TapButton("LobbyScreen", "playBtn")) << player.Problem();
+        ASSERT_TRUE(player.WaitForScreen("GameScreen")) << player.Problem();
+    }
+};
+
+TEST_F(RoundHintTest, TheHintGoesOnceARoundIsWon) {
+    StartGame();
+    Play();
+    EXPECT_TRUE(HintShown()) << "a new player sees the hint";
+    ASSERT_TRUE(player.WaitToLose()) << player.Problem();
+    ASSERT_TRUE(player.TapButton("FailScreen", "continueBtn")) << player.Problem();
+    Play();
+    EXPECT_TRUE(HintShown()) << "a lost round teaches nothing yet";
+    ASSERT_TRUE(player.PlayToWin()) << player.Problem();
+    ASSERT_TRUE(player.TapButton("WinScreen", "continueBtn")) << player.Problem();
+    Play();
+    EXPECT_FALSE(HintShown()) << "after a won round the hint is gone";
+    EXPECT_FALSE(Data().TutorialCompleted.Value());
+    ExpectNoErrors();
+}
 
 }  // namespace
 }  // namespace E2E

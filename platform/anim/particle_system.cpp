@@ -21,6 +21,12 @@ PLATFORM_FIELDS(platform::ParticleSystem, f) {
     f.Field("startLifetimeMin", &P::startLifetimeMin);
     f.Field("startLifetimeMax", &P::startLifetimeMax);
     f.Field("startSpeed", &P::startSpeed);
+    f.Field("spreadAngle", &P::spreadAngle);
+    f.Field("gravity", &P::gravity);
+    f.Field("startSizeMin", &P::startSizeMin);
+    f.Field("startSizeMax", &P::startSizeMax);
+    f.Field("endSize", &P::endSize);
+    f.Field("startColors", &P::startColors);
     f.Field("rateOverTime", &P::rateOverTime);
     f.Field("bursts", &P::bursts);
     f.Field("maxParticles", &P::maxParticles);
@@ -145,13 +151,39 @@ void ParticleSystem::Spawn(int count) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     float lo = std::max(0.0f, std::min(startLifetimeMin, startLifetimeMax));
     float hi = std::max(0.0f, std::max(startLifetimeMin, startLifetimeMax));
+    // A direction uniform over the cap of the cone around up: cos(theta) uniform in
+    // [cos(spread), 1], the azimuth uniform.
+    const float spread = glm::radians(std::clamp(spreadAngle, 0.0f, 180.0f));
+    const glm::vec3 side = std::abs(up.y) < 0.99f
+                               ? glm::normalize(glm::cross(up, glm::vec3(0, 1, 0)))
+                               : glm::vec3(1, 0, 0);
+    const glm::vec3 other = glm::cross(up, side);
+    const float sizeLo = std::max(0.0f, std::min(startSizeMin, startSizeMax));
+    const float sizeHi = std::max(0.0f, std::max(startSizeMin, startSizeMax));
     for (int i = 0; i < count; ++i) {
         Particle p;
         p.position = origin;
-        p.velocity = up * startSpeed;
+        glm::vec3 dir = up;
+        if (spread > 0.0f) {
+            const float c = 1.0f - unit(rng_) * (1.0f - std::cos(spread));
+            const float s = std::sqrt(std::max(0.0f, 1.0f - c * c));
+            const float a = unit(rng_) * 6.2831853f;
+            dir = up * c + (side * std::cos(a) + other * std::sin(a)) * s;
+        }
+        p.velocity = dir * startSpeed;
         p.lifetime = lo + (hi - lo) * unit(rng_);
+        p.size = sizeLo + (sizeHi - sizeLo) * unit(rng_);
+        if (!startColors.empty()) {
+            auto k = static_cast<std::size_t>(unit(rng_) * static_cast<float>(startColors.size()));
+            p.color = startColors[std::min(k, startColors.size() - 1)];
+        }
         particles_.push_back(p);
     }
+}
+
+float ParticleSystem::SizeOf(const Particle& p) const {
+    const float t = p.lifetime > 0.0f ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 0.0f;
+    return p.size * (1.0f + (std::max(0.0f, endSize) - 1.0f) * t);
 }
 
 void ParticleSystem::Simulate(float dt) {
@@ -163,6 +195,7 @@ void ParticleSystem::Simulate(float dt) {
 
     for (auto& p : particles_) {
         p.age += dt;
+        p.velocity.y -= gravity * dt;
         p.position += p.velocity * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });

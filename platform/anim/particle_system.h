@@ -24,6 +24,9 @@ struct Particle {
     glm::vec3 velocity{0.0f};
     float age = 0.0f;
     float lifetime = 1.0f;
+    // The start size (a factor on the renderer's size) and colour (on the renderer's colour).
+    float size = 1.0f;
+    glm::vec4 color{1.0f};
 };
 
 enum class ParticleSystemStopBehavior { StopEmittingAndClear, StopEmitting };
@@ -42,6 +45,18 @@ public:
     float startLifetimeMin = 5.0f;
     float startLifetimeMax = 5.0f;
     float startSpeed = 5.0f;
+    // Each particle leaves within this many degrees of the object's up: 0 all straight up, 180
+    // every way, a burst.
+    float spreadAngle = 0.0f;
+    // Pulls the particles towards the world's down, in m/s².
+    float gravity = 0.0f;
+    // The start size is drawn between these; at the end of its life a particle is `endSize`
+    // times its start size, shrinking or growing evenly on the way.
+    float startSizeMin = 1.0f;
+    float startSizeMax = 1.0f;
+    float endSize = 1.0f;
+    // Each particle takes one of these at random; none: white.
+    std::vector<glm::vec4> startColors;
     float rateOverTime = 10.0f;
     std::vector<ParticleBurst> bursts;
     int maxParticles = 1000;
@@ -72,6 +87,8 @@ public:
 
     // Frame step of `dt` seconds.
     void Simulate(float dt);
+    // A particle's size now, as a factor on the renderer's size.
+    float SizeOf(const Particle& p) const;
 
 protected:
     void OnOwnerActivated() override;

@@ -152,20 +152,23 @@ void ParticleSystemRenderer::PrepareForCamera(const Camera& camera) {
     if (empty_) return;
     if (!mesh_) mesh_ = Mesh::Create(ObjectName() + " particles");
     const Transform& cam = camera.GetTransform();
-    glm::vec3 r = cam.Right() * (size * 0.5f), u = cam.Up() * (size * 0.5f), n = -cam.Forward();
+    const glm::vec3 right = cam.Right() * (size * 0.5f), up = cam.Up() * (size * 0.5f);
+    const glm::vec3 n = -cam.Forward();
     std::vector<glm::vec3> pos, nrm;
     std::vector<glm::vec2> uv;
     std::vector<glm::vec4> col;
     std::vector<std::uint32_t> idx;
     for (const auto& p : ps->Particles()) {
         auto base = static_cast<std::uint32_t>(pos.size());
+        const float k = ps->SizeOf(p);
+        const glm::vec3 r = right * k, u = up * k;
         // Corners wound so the quad faces the camera.
         pos.insert(pos.end(), {p.position - r - u, p.position - r + u, p.position + r + u,
                                p.position + r - u});
         nrm.insert(nrm.end(), 4, n);
         uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
         float life = p.lifetime > 0 ? 1.0f - std::min(p.age / p.lifetime, 1.0f) : 1.0f;
-        col.insert(col.end(), 4, glm::vec4(glm::vec3(color), color.a * life));
+        col.insert(col.end(), 4, glm::vec4(glm::vec3(color * p.color), color.a * p.color.a * life));
         idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
     mesh_->SetVertices(std::move(pos));

@@ -325,6 +325,57 @@ TEST_F(ParticleTest, StopEndsEmissionAndClearingEndsLife) {
     EXPECT_FALSE(p->IsAlive()) << "deactivation drops the particles";
 }
 
+// A burst spreads within its cone, falls under gravity, takes its colours from the list and
+// shrinks towards its end size; with no spread it keeps going straight up.
+TEST_F(ParticleTest, ABurstSpreadsFallsAndShrinks) {
+    struct Case {
+        float spread;
+        float minCosine;  // of every direction with up
+        bool someSideways;
+    };
+    const glm::vec4 orange(1.0f, 0.42f, 0.24f, 1.0f), gold(1.0f, 0.78f, 0.24f, 1.0f);
+    for (const Case c :
+         {Case{0.0f, 0.9999f, false}, Case{60.0f, 0.5f - 1e-4f, true}, Case{180.0f, -1.0f, true}}) {
+        auto& o = h.Make("Fx", false);
+        ParticleSystem* p = Burst(o);
+        p->bursts = {{0.0f, 64}};
+        p->maxParticles = 64;
+        p->startSpeed = 2.0f;
+        p->spreadAngle = c.spread;
+        p->gravity = 10.0f;
+        p->startSizeMin = 0.5f;
+        p->startSizeMax = 1.5f;
+        p->endSize = 0.2f;
+        p->startColors = {orange, gold};
+        p->startLifetimeMin = p->startLifetimeMax = 1.0f;
+        p->playOnAwake = false;
+        o.SetActive(true);
+        p->Play();
+        ASSERT_EQ(p->ParticleCount(), 64);
+        bool sideways = false, sawOrange = false, sawGold = false;
+        for (const Particle& q : p->Particles()) {
+            glm::vec3 dir = glm::normalize(q.velocity);
+            EXPECT_GE(dir.y, c.minCosine) << "spread " << c.spread;
+            sideways |= std::abs(dir.x) > 0.1f || std::abs(dir.z) > 0.1f;
+            EXPECT_GE(q.size, 0.5f);
+            EXPECT_LE(q.size, 1.5f);
+            sawOrange |= q.color == orange;
+            sawGold |= q.color == gold;
+            EXPECT_TRUE(q.color == orange || q.color == gold);
+            EXPECT_FLOAT_EQ(p->SizeOf(q), q.size) << "full size at birth";
+        }
+        EXPECT_EQ(sideways, c.someSideways) << "spread " << c.spread;
+        EXPECT_TRUE(sawOrange && sawGold);
+        const Particle first = p->Particles().front();
+        h.Step(5);  // 0.5 s
+        const Particle& later = p->Particles().front();
+        EXPECT_NEAR(later.velocity.y, first.velocity.y - 5.0f, 1e-4f) << "gravity pulls down";
+        EXPECT_NEAR(p->SizeOf(later), first.size * 0.6f, 1e-4f) << "halfway from 1 to 0.2";
+        platform::Object::Destroy(&o);
+        h.Step();
+    }
+}
+
 TEST_F(ParticleTest, LoopingFiresItsBurstEveryPass) {
     auto& o = h.Make("Fx", false);
     ParticleSystem* p = Burst(o);

@@ -20,6 +20,8 @@
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "screens/round_screens.h"
 
 namespace E2E {
@@ -64,9 +66,8 @@ void AddMesh(ScreenBox& box, const platform::Camera& camera, const platform::Mes
     }
 }
 
-ScreenBox BoxOf(const CEnemy& enemy, const platform::Camera& camera) {
+ScreenBox BoxOf(const platform::SceneObject& root, const platform::Camera& camera) {
     ScreenBox box;
-    const platform::SceneObject& root = enemy.Owner();
     for (auto* r : root.GetComponentsInChildren<platform::MeshRenderer>()) {
         auto* filter = r->Owner().GetComponent<platform::MeshFilter>();
         if (r->IsVisible() && filter && filter->SharedMesh())
@@ -76,6 +77,9 @@ ScreenBox BoxOf(const CEnemy& enemy, const platform::Camera& camera) {
         if (r->IsVisible() && r->SharedMesh())
             AddMesh(box, camera, *r->SharedMesh(), r->GetTransform());
     return box;
+}
+ScreenBox BoxOf(const CEnemy& enemy, const platform::Camera& camera) {
+    return BoxOf(enemy.Owner(), camera);
 }
 
 // Seen as a person sees it: wholly on the screen and no wider than a third of it.
@@ -305,10 +309,10 @@ INSTANTIATE_TEST_SUITE_P(ShippedLevels, FairRounds, ::testing::Range(0, ShippedL
 namespace E2E {
 namespace {
 
-// The round's hint shows until the player has won a round, and no tutorial flag is written.
-struct RoundHintTest : GameRun {
-    RoundHintTest() { platform::DeviceBenchmark::SetScoreOverride(1.0f); }
-    ~RoundHintTest() override { platform::DeviceBenchmark::SetScoreOverride(-1.0f); }
+// What a player sees around the rounds: the lobby's framing and the round's hint.
+struct ShippedLook : GameRun {
+    ShippedLook() { platform::DeviceBenchmark::SetScoreOverride(1.0f); }
+    ~ShippedLook() override { platform::DeviceBenchmark::SetScoreOverride(-1.0f); }
     bool HintShown() {
         auto* screen =
             dynamic_cast<Vantor::Quillet::Gui::GameScreen*>(AutoPlayer::FindScreen("GameScreen"));
@@ -323,7 +327,58 @@ struct RoundHintTest : GameRun {
     }
 };
 
-TEST_F(RoundHintTest, TheHintGoesOnceARoundIsWon) {
+// In the lobby the camera frames the level's characters (the enemies and the player's fist) in
+// the middle of the screen, where no panel or button of the lobby or the top panel covers them.
+TEST_F(ShippedLook, TheLobbyShowsEveryLevelsCharactersUncovered) {
+    StartGame();
+    const glm::vec2 screen(platform::UiScreen::Size());
+    for (int level = 0; level < ShippedLevels(); ++level) {
+        Data().Level.SetValue(level);
+        Game().OpenLobby(false, false);
+        ASSERT_TRUE(player.WaitForLobby()) << player.Problem();
+        player.WaitSeconds(1.2);
+        std::vector<std::pair<std::string, ScreenBox>> covers;
+        for (const char* screenClass : {"LobbyScreen", "TopPanel"}) {
+            auto* gui = AutoPlayer::FindScreen(screenClass);
+            ASSERT_NE(gui, nullptr) << screenClass;
+            for (auto* image : gui->Owner().GetComponentsInChildren<platform::Image>()) {
+                auto* rect = dynamic_cast<const platform::RectTransform*>(&image->GetTransform());
+                if (!rect || image->Owner().Name() == "Hand") continue;  // the pulsing hint
+                ScreenBox b;
+                for (const glm::vec3& c : rect->WorldCorners()) {
+                    b.lo = glm::min(b.lo, glm::vec2(c));
+                    b.hi = glm::max(b.hi, glm::vec2(c));
+                }
+                if (b.hi.x - b.lo.x >= screen.x * 0.99f && b.hi.y - b.lo.y >= screen.y * 0.99f)
+                    continue;  // a full-screen backdrop
+                covers.emplace_back(image->Owner().Name(), b);
+            }
+        }
+        ASSERT_FALSE(covers.empty());
+        const platform::Camera* camera = platform::Camera::Main();
+        ASSERT_NE(camera, nullptr);
+        auto* lv =
+            h.engine().FindFirstObjectOfType<Vantor::Quillet::Scripts::DataContainers::LevelData>();
+        ASSERT_NE(lv, nullptr);
+        std::vector<const platform::SceneObject*> characters;
+        for (auto* e : lv->Owner().GetComponentsInChildren<CEnemy>())
+            characters.push_back(&e->Owner());
+        if (auto* p = Game().Player.Value().get(); p && p->hand.get())
+            characters.push_back(p->hand.get());
+        for (const platform::SceneObject* c : characters) {
+            const ScreenBox b = BoxOf(*c, *camera);
+            if (!b.inFront || b.hi.x < 0 || b.lo.x > screen.x || b.hi.y < 0 || b.lo.y > screen.y)
+                continue;  // not in the picture at all
+            for (auto& [name, r] : covers)
+                EXPECT_TRUE(b.hi.x <= r.lo.x || b.lo.x >= r.hi.x || b.hi.y <= r.lo.y ||
+                            b.lo.y >= r.hi.y)
+                    << "level " << level + 1 << ": " << name << " covers " << c->Name();
+        }
+    }
+}
+
+// The hint shows until a round is won, and no tutorial flag is written.
+TEST_F(ShippedLook, TheHintGoesOnceARoundIsWon) {
     StartGame();
     Play();
     EXPECT_TRUE(HintShown()) << "a new player sees the hint";

@@ -4,8 +4,8 @@
 
 #include "core/extensions.h"
 #include "platform/async/awaitables.h"
-#include "platform/async/time_span.h"
 #include "platform/rx/rx.h"
+#include "platform/types/time_span.h"
 #include "platform/ui/selectable.h"
 
 namespace Nimbrel::Common::Extensions {

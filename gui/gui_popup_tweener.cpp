@@ -1,9 +1,9 @@
 #include "gui/gui_popup_tweener.h"
 
 #include "core/stream_extensions.h"
-#include "platform/async/time_span.h"
 #include "platform/object/scene_object.h"
 #include "platform/tween/tween.h"
+#include "platform/types/time_span.h"
 
 using namespace platform;
 

@@ -5,4 +5,4 @@
 #include "platform/async/cancellation.h"
 #include "platform/async/task.h"
 #include "platform/async/task_rx.h"
-#include "platform/async/time_span.h"
+#include "platform/types/time_span.h"

@@ -5,8 +5,8 @@
 
 #include "platform/async/cancellation.h"
 #include "platform/async/task.h"
-#include "platform/async/time_span.h"
 #include "platform/loop/engine.h"
+#include "platform/types/time_span.h"
 
 namespace platform {
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "platform/async/time_span.h"
 #include "platform/loop/engine.h"
 #include "platform/rx/observable.h"
+#include "platform/types/time_span.h"
 
 namespace platform {
 

@@ -6,9 +6,9 @@
 #include "game/ownership.h"
 #include "platform/loop/time.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/trigger_streams.h"
 #include "platform/render/camera.h"
 #include "platform/rx/observables.h"
-#include "platform/rx/trigger_streams.h"
 
 namespace Vantor::Quillet::Scripts::Systems {
 

@@ -8,4 +8,3 @@
 #include "platform/rx/reactive_command.h"
 #include "platform/rx/reactive_property.h"
 #include "platform/rx/subject.h"
-#include "platform/rx/trigger_streams.h"

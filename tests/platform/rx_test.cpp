@@ -10,6 +10,7 @@
 
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/trigger_streams.h"
 #include "platform/testing/harness.h"
 
 using namespace platform;

@@ -1,4 +1,4 @@
-#include "platform/rx/trigger_streams.h"
+#include "platform/physics/trigger_streams.h"
 
 #include <memory>
 

@@ -94,15 +94,12 @@ void Behaviour::OnOwnerActivated() {
 
 void Behaviour::OnOwnerDeactivated() {
     if (live_) LeaveLive();
-    if (routines_) EndRoutines();
+    if (auto keep = routines_) keep->OnOwnerDeactivated();
 }
 
 void Behaviour::OnComponentDestroying() {
     if (live_) LeaveLive();
-    if (routines_) {
-        EndRoutines();
-        EndInvokes();
-    }
+    if (auto keep = routines_) keep->OnDestroying();
     if (woken_ && !destroyed_callback_done_) {
         destroyed_callback_done_ = true;
         Engine::Guard(this, [this] { OnDestroyed(); });

@@ -13,7 +13,17 @@ class Collider;
 class Engine;
 class Routine;
 class RoutineHandle;
-struct BehaviourRoutines;
+
+// A behaviour's routines and timed calls live in platform/routines, which the object model does
+// not link: they hear of deactivation and destruction through this hook, made with them.
+class BehaviourRoutinesHook {
+public:
+    virtual ~BehaviourRoutinesHook() = default;
+    // The owner was deactivated: its routines end, its timed calls go on.
+    virtual void OnOwnerDeactivated() = 0;
+    // The behaviour is being destroyed: routines and timed calls end.
+    virtual void OnDestroying() = 0;
+};
 
 // Marks a component class of which an object may hold only one.
 struct DisallowMultipleComponent : Attribute {};
@@ -139,8 +149,6 @@ private:
     void Wake();
     void GoLive();
     void LeaveLive();
-    void EndRoutines();
-    void EndInvokes();
 
     bool enabled_ = true;
     bool woken_ = false;
@@ -151,8 +159,8 @@ private:
     bool late_frame_idle_ = false;
     // Slots in the engine's lists: all live, fixed step, frame, late frame.
     std::int64_t loop_slots_[4] = {-1, -1, -1, -1};
-    // Created on first use.
-    std::shared_ptr<BehaviourRoutines> routines_;
+    // Created on first use, by platform/routines.
+    std::shared_ptr<BehaviourRoutinesHook> routines_;
 };
 
 }  // namespace platform

@@ -11,7 +11,9 @@
 
 namespace platform {
 
-struct BehaviourRoutines {
+namespace {
+
+struct BehaviourRoutines final : BehaviourRoutinesHook {
     struct Invocation {
         std::uint64_t id;
         std::string method;
@@ -33,14 +35,27 @@ struct BehaviourRoutines {
         for (auto& inv : invocations) CancelTimer(inv);
         invocations.clear();
     }
-    ~BehaviourRoutines() { CancelAll(); }
+    ~BehaviourRoutines() override { CancelAll(); }
+
+    void OnOwnerDeactivated() override {
+        if (set) set->StopAll();
+    }
+    void OnDestroying() override {
+        if (set) set->StopAll();
+        CancelAll();
+    }
 };
 
-namespace {
-
-BehaviourRoutines& Slot(std::shared_ptr<BehaviourRoutines>& p) {
+// The behaviour's state, made on first use; only this file makes it, so the cast is safe.
+std::shared_ptr<BehaviourRoutines> State(const std::shared_ptr<BehaviourRoutinesHook>& p) {
+    return std::static_pointer_cast<BehaviourRoutines>(p);
+}
+BehaviourRoutines* Peek(const std::shared_ptr<BehaviourRoutinesHook>& p) {
+    return static_cast<BehaviourRoutines*>(p.get());
+}
+BehaviourRoutines& Slot(std::shared_ptr<BehaviourRoutinesHook>& p) {
     if (!p) p = std::make_shared<BehaviourRoutines>();
-    return *p;
+    return *Peek(p);
 }
 
 void ScheduleInvocation(const std::shared_ptr<BehaviourRoutines>& slot, const Ref<Behaviour>& ref,
@@ -98,7 +113,7 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
     }
     auto& r = Slot(routines_);
     if (!r.set) r.set = std::make_shared<RoutineSet>(this);
-    auto keep = routines_;  // the first step may destroy this behaviour
+    auto keep = State(routines_);  // the first step may destroy this behaviour
     return keep->set->Start(std::move(routine));
 }
 
@@ -112,30 +127,25 @@ RoutineHandle Behaviour::StartRoutine(const std::string& methodName) {
     if (!o || !o->ActiveInHierarchy() || IsBeingDestroyed()) return StartRoutine(Routine{});
     auto& r = Slot(routines_);
     if (!r.set) r.set = std::make_shared<RoutineSet>(this);
-    auto keep = routines_;
+    auto keep = State(routines_);
     return keep->set->Start((*m)(*this), methodName);
 }
 
 void Behaviour::StopRoutine(const RoutineHandle& handle) {
-    if (routines_ && routines_->set) routines_->set->Stop(handle);
+    if (auto* r = Peek(routines_); r && r->set) r->set->Stop(handle);
 }
 
 void Behaviour::StopRoutine(const std::string& methodName) {
-    if (routines_ && routines_->set) routines_->set->StopByName(methodName);
+    if (auto* r = Peek(routines_); r && r->set) r->set->StopByName(methodName);
 }
 
 void Behaviour::StopAllRoutines() {
-    if (routines_ && routines_->set) routines_->set->StopAll();
+    if (auto* r = Peek(routines_); r && r->set) r->set->StopAll();
 }
 
 std::size_t Behaviour::RunningRoutineCount() const {
-    return routines_ && routines_->set ? routines_->set->RunningCount() : 0;
-}
-
-void Behaviour::EndRoutines() { StopAllRoutines(); }
-
-void Behaviour::EndInvokes() {
-    if (routines_) routines_->CancelAll();
+    const auto* r = Peek(routines_);
+    return r && r->set ? r->set->RunningCount() : 0;
 }
 
 void Behaviour::Invoke(const std::string& methodName, double seconds) {
@@ -148,7 +158,7 @@ void Behaviour::Invoke(const std::string& methodName, double seconds) {
     auto& r = Slot(routines_);
     std::uint64_t id = r.nextInvocation++;
     r.invocations.push_back({id, methodName, 0.0});
-    ScheduleInvocation(routines_, Ref<Behaviour>(this), id, seconds);
+    ScheduleInvocation(State(routines_), Ref<Behaviour>(this), id, seconds);
 }
 
 void Behaviour::InvokeRepeating(const std::string& methodName, double seconds, double repeatRate) {
@@ -164,30 +174,35 @@ void Behaviour::InvokeRepeating(const std::string& methodName, double seconds, d
     auto& r = Slot(routines_);
     std::uint64_t id = r.nextInvocation++;
     r.invocations.push_back({id, methodName, repeatRate});
-    ScheduleInvocation(routines_, Ref<Behaviour>(this), id, seconds);
+    ScheduleInvocation(State(routines_), Ref<Behaviour>(this), id, seconds);
 }
 
 void Behaviour::CancelInvoke(const std::string& methodName) {
-    if (!routines_) return;
-    auto& list = routines_->invocations;
+    auto* r = Peek(routines_);
+    if (!r) return;
+    auto& list = r->invocations;
     for (auto& inv : list)
-        if (inv.method == methodName) routines_->CancelTimer(inv);
+        if (inv.method == methodName) r->CancelTimer(inv);
     list.erase(
         std::remove_if(list.begin(), list.end(), [&](auto& i) { return i.method == methodName; }),
         list.end());
 }
 
 void Behaviour::CancelInvoke() {
-    if (routines_) routines_->CancelAll();
+    if (auto* r = Peek(routines_)) r->CancelAll();
 }
 
 bool Behaviour::IsInvoking(const std::string& methodName) const {
-    if (!routines_) return false;
-    for (auto& inv : routines_->invocations)
+    const auto* r = Peek(routines_);
+    if (!r) return false;
+    for (auto& inv : r->invocations)
         if (inv.method == methodName) return true;
     return false;
 }
 
-bool Behaviour::IsInvoking() const { return routines_ && !routines_->invocations.empty(); }
+bool Behaviour::IsInvoking() const {
+    const auto* r = Peek(routines_);
+    return r && !r->invocations.empty();
+}
 
 }  // namespace platform

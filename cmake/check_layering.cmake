@@ -1,14 +1,16 @@
 cmake_policy(SET CMP0057 NEW)
 # Fails when an include goes against the build's graph:
 #   cmake -DSOURCE_DIR=<repo> "-DLAYERS=platform|core|ecs,infosystems,gui|..."
-#         "-DLINKS=core=platform ecs=core ..." "-DMODULES=platform_base=log,object,... ..."
-#         -P check_layering.cmake
+#         "-DLINKS=core=platform ecs=core ..." "-DMODULES=platform_core=log,object,... ..."
+#         ["-DARCHIVES=core=<archive>:platform_core,... ..." -DNM=<nm>] -P check_layering.cmake
 # - LAYERS lists the folders lowest first ('|' between layers, ',' within one): a folder includes
 #   only folders of lower layers, never one beside it;
 # - LINKS gives what each folder's library links: a folder includes only folders it links,
 #   directly or through them, and links only lower layers;
 # - MODULES gives the engine's module groups (target=modules:linked groups): a module of
-#   platform/ includes only modules of its own group or of groups its group links.
+#   platform/ includes only modules of its own group or of groups its group links;
+# - ARCHIVES gives each built library's archive and what it links: a library's objects need no
+#   symbol that only a library it does not link defines (cmake/check_links.sh).
 # tests/<folder> obeys its folder's rules; bench/, apps/ and tests/e2e sit on top.
 string(REPLACE "|" ";" layers "${LAYERS}")
 set(rank 0)
@@ -119,7 +121,17 @@ foreach(group ${groups})
   endforeach()
 endforeach()
 
-if(bad)
-  message(FATAL_ERROR "layering: includes against the graph (QUILLET_LAYERS, QUILLET_LINKS and QUILLET_PLATFORM_MODULES in CMakeLists.txt)")
+# The link edges, on the built archives.
+if(DEFINED ARCHIVES)
+  string(REPLACE " " ";" archives "${ARCHIVES}")
+  execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_links.sh ${NM} ${archives}
+                  RESULT_VARIABLE rc ERROR_VARIABLE report)
+  if(NOT rc EQUAL 0)
+    fail("${report}")
+  endif()
 endif()
-message(STATUS "layering: every include points downwards and along the links")
+
+if(bad)
+  message(FATAL_ERROR "layering: includes or links against the graph (QUILLET_LAYERS, QUILLET_LINKS and QUILLET_PLATFORM_MODULES in CMakeLists.txt)")
+endif()
+message(STATUS "layering: every include and every needed symbol points downwards and along the links")

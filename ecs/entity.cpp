@@ -79,6 +79,39 @@ void EntitiesContainer::UpdateEntityRegistration(Entity& entity) {
     EntityRegistrationUpdated.Execute(&entity);
 }
 
+bool EntitiesContainer::IsRegistered(const EntityComponent<>& component) const {
+    Entity* e = component.GetEntity();
+    return e && !e->NeedToUpdateRegistration && _registeredEntities.Contains(e) &&
+           e->EnabledComponents().count(&component.GetType());
+}
+
+platform::Observable<Entity*> EntitiesContainer::WhenRegistered(EntityComponent<>& component) {
+    platform::Ref<EntitiesContainer> self(this);
+    platform::Ref<EntityComponent<>> ref(&component);
+    return platform::Observable<Entity*>([self, ref](platform::Observer<Entity*> o) {
+        EntitiesContainer* c = self.get();
+        EntityComponent<>* k = ref.get();
+        if (!c || !k) {
+            o.Completed();
+            return platform::Disposable::Empty();
+        }
+        if (c->IsRegistered(*k)) {
+            o.Next(k->GetEntity());
+            o.Completed();
+            return platform::Disposable::Empty();
+        }
+        // Entities announce their recomputed sets here, one entity at a time.
+        return c->EntityRegistrationUpdated
+            .Where([self, ref](Entity* e) {
+                const EntitiesContainer* now = self.get();
+                const EntityComponent<>* comp = ref.get();
+                return now && comp && comp->GetEntity() == e && now->IsRegistered(*comp);
+            })
+            .First()
+            .Subscribe(std::move(o));
+    });
+}
+
 std::vector<Entity*> EntitiesContainer::GetAllEntitiesWithComponent(
     ComponentType componentType) const {
     std::vector<Entity*> out;

@@ -107,6 +107,15 @@ public:
     void UpdateEntityRegistration(Entity& entity);
     std::vector<Entity*> GetAllEntitiesWithComponent(ComponentType componentType) const;
 
+    // The component's entity is registered with its enabled types up to date, the component's
+    // among them: every system whose filter the entity passes has been handed it.
+    bool IsRegistered(const EntityComponent<>& component) const;
+    // Emits the component's entity once IsRegistered holds (at once when it already does), then
+    // completes; completes empty at subscription when the component is gone, and when this
+    // registry goes. The entity may not exist yet: a component makes its entity on its first
+    // frame.
+    platform::Observable<Entity*> WhenRegistered(EntityComponent<>& component);
+
     platform::ReactiveCommand<Entity*> EntityRegistered;
     platform::ReactiveCommand<Entity*> EntityRegistrationUpdated;
     platform::ReactiveCommand<Entity*> EntityUnregistered;

@@ -1,6 +1,8 @@
 #include "game/m_game.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/m_sound.h"
 #include "app/service_shells.h"
@@ -24,19 +26,17 @@ PLATFORM_REGISTER_TYPE(MGame)
 
 namespace {
 
-// The component's entity is registered with its enabled types up to date, so every system that
-// filters on them has been handed the component.
-bool JoinedSystems(const Zonder::Core::EntityComponent<>& c) {
-    Zonder::Core::Entity* e = c.GetEntity();
-    auto* registry = Zonder::Core::EntitiesContainer::Instance();
-    return e && registry && !e->NeedToUpdateRegistration &&
-           registry->RegisteredEntities().Contains(e) && e->EnabledComponents().count(&c.GetType());
-}
+// Frames a new level has to join the systems: its platforms join a frame or two after the load
+// and the player and the enemies spawned on them a frame or two after that. What has not joined
+// by then never will (a template whose entity stays disabled, say), and the round must not wait
+// behind the opaque fader for good.
+constexpr int kJoinFrames = 60;
 
-bool AllJoined(const platform::SceneObject& root) {
+// The enabled data components of `root`'s subtree that have not joined yet.
+void NotJoined(const platform::SceneObject& root, const Zonder::Core::EntitiesContainer& registry,
+               std::vector<Zonder::Core::EntityComponent<>*>& out) {
     for (auto* c : root.GetComponentsInChildren<Zonder::Core::EntityComponent<>>())
-        if (c->Enabled() && !JoinedSystems(*c)) return false;
-    return true;
+        if (c->Enabled() && !registry.IsRegistered(*c)) out.push_back(c);
 }
 
 }  // namespace
@@ -110,18 +110,63 @@ platform::Task<> MGame::LevelJoined(MWorld& world) {
         throw std::runtime_error(
             platform::Format("[MGame] Level \"{0}\" has no platform of order 0",
                              level.alive() ? level->Owner().Name() : std::string("(none)")));
-    for (;;) {
-        Components::CPlatform* platform = first.get();
-        if (!platform) throw std::runtime_error("[MGame] The level went before its round started");
-        Components::CPlayer* player = Player.Value().get();
-        bool ready = JoinedSystems(*platform) && player && AllJoined(player->Owner());
-        for (std::size_t i = 0; ready && i < platform->Enemies.Count(); ++i) {
-            Components::CEnemy* enemy = platform->Enemies[i].get();
-            ready = enemy && AllJoined(enemy->Owner());
+    platform::Ref<Zonder::Core::EntitiesContainer> registry(
+        Zonder::Core::EntitiesContainer::Instance());
+    if (!registry) throw std::logic_error("[MGame] No entities container to join");
+
+    platform::CancellationSource bound;
+    platform::Engine* engine = platform::Engine::Current();
+    const std::uint64_t run = engine ? engine->RunId() : 0;
+    const platform::TimerId timer =
+        engine ? engine->ScheduleFrames(kJoinFrames, [bound] { bound.Cancel(); }) : 0;
+    platform::CancellationToken token = bound.Token();
+    std::vector<platform::Ref<Zonder::Core::EntityComponent<>>> waited;
+    bool waitedAny = false;
+    bool timedOut = false;
+    try {
+        waited.emplace_back(static_cast<Zonder::Core::EntityComponent<>*>(first.get()));
+        if (!registry->IsRegistered(*first)) {
+            waitedAny = true;
+            co_await platform::FirstValue(registry->WhenRegistered(*first), token);
         }
-        if (ready) co_return;
-        co_await platform::NextFrame();
+        if (!Player.Value().alive()) {
+            waitedAny = true;
+            co_await platform::FirstValue(
+                Player.Where([](const platform::Ref<Components::CPlayer>& p) { return p.alive(); }),
+                token);
+        }
+        std::vector<Zonder::Core::EntityComponent<>*> pending;
+        if (Components::CPlayer* player = Player.Value().get())
+            NotJoined(player->Owner(), *registry, pending);
+        if (Components::CPlatform* p = first.get())
+            for (std::size_t i = 0; i < p->Enemies.Count(); ++i)
+                if (Components::CEnemy* enemy = p->Enemies[i].get())
+                    NotJoined(enemy->Owner(), *registry, pending);
+        for (auto* c : pending) waited.emplace_back(c);
+        for (const auto& c : waited)
+            if (c && !registry->IsRegistered(*c)) {
+                waitedAny = true;
+                co_await platform::FirstValue(registry->WhenRegistered(*c), token);
+            }
+    } catch (const platform::CancellationError&) {
+        timedOut = true;
     }
+    if (engine && engine == platform::Engine::Current() && engine->RunId() == run)
+        engine->Cancel(timer);
+    // A join is heard inside the entity's late-frame step, before every listener has been handed
+    // the entity: the round starts on the next frame, as it would on a level already joined.
+    if (waitedAny && !timedOut) co_await platform::NextFrame();
+    if (!first) throw std::runtime_error("[MGame] The level went before its round started");
+    if (!timedOut) co_return;
+    std::string names;
+    for (const auto& ref : waited)
+        if (const Zonder::Core::EntityComponent<>* c = ref.get();
+            c && registry && !registry->IsRegistered(*c))
+            names += (names.empty() ? "" : ", ") + c->ToString();
+    if (names.empty()) names = "no player was spawned";
+    LogError(platform::Format("[MGame] The level did not join the systems in {0} frames: {1}",
+                              std::to_string(kJoinFrames), names));
+    throw std::runtime_error("[MGame] The level did not join the systems");
 }
 
 platform::Task<> MGame::LaunchRound() {

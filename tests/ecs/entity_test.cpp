@@ -122,3 +122,42 @@ TEST(Entities, ProhibitedMethodIsReportedAndRuns) {
               (V{"[EntityComponent]: Prohibited method declared! EntityComponent = Tests.Ecs.CBad; "
                  "methodName = OnFrame"}));
 }
+
+TEST(Entities, WhenRegisteredAnswersOnceTheComponentsEntityHasJoined) {
+    Harness h;
+    auto* registry = EntitiesContainer::Instance();
+    auto& o = h.Make("e");
+    auto* a = o.AddComponent<CA>();
+    auto& other = h.Make("other");
+    other.AddComponent<CA>();
+    std::vector<std::string> heard;
+    platform::CompositeDisposable subs;
+    auto listen = [&](EntityComponent<>& c, const std::string& name) {
+        registry->WhenRegistered(c)
+            .Subscribe(
+                [&heard, name](Entity* e) {
+                    heard.push_back(name + " " + e->Owner().Name() + "@" +
+                                    std::to_string(platform::Time::FrameCount()));
+                },
+                [&heard, name] { heard.push_back(name + " done"); })
+            .AddTo(subs);
+    };
+    listen(*a, "a");
+    EXPECT_TRUE(heard.empty()) << "no entity yet";
+    h.Step();
+    EXPECT_EQ(heard, (V{"a e@1", "a done"})) << "heard for its own entity, once";
+    heard.clear();
+
+    listen(*a, "again");
+    EXPECT_EQ(heard, (V{"again e@1", "again done"})) << "at once when joined already";
+    heard.clear();
+
+    // A disabled entity never joins: nothing is heard, however long.
+    auto& stuck = h.Make("stuck");
+    stuck.AddComponent<Entity>()->SetEnabled(false);
+    auto* s = stuck.AddComponent<CB>();
+    listen(*s, "stuck");
+    h.Step(5);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(registry->IsRegistered(*s));
+}

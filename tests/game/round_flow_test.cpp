@@ -255,3 +255,32 @@ TEST_F(RoundFlow, APlayAfterAFailedLobbyLoadLoadsTheLevelFirst) {
     EXPECT_TRUE(world->CurrentLevel.Value().alive());
     EXPECT_TRUE(Open("GameScreen"));
 }
+
+TEST_F(RoundFlow, APlayerThatNeverJoinsEndsTheWaitAndReturnsToTheLobby) {
+    AppParameters::LoadLevelInMenu = false;
+    StartInLobby();
+    Put("Levels/1", kPlatformLevel);
+    // Stands in for the spawn system with a player whose entity stays disabled, so it never
+    // joins the systems.
+    auto* registry = Zonder::Core::EntitiesContainer::Instance();
+    registry->EntityRegistrationUpdated
+        .Subscribe([&](Zonder::Core::Entity* e) {
+            if (!e->EComponent<CPlatform>() || game->Player.Value().alive()) return;
+            SceneObject& p = e->Owner().CreateChild("Stuck player");
+            p.AddComponent<Zonder::Core::Entity>()->SetEnabled(false);
+            game->Player.SetValue(Ref<CPlayer>(p.AddComponent<CPlayer>()));
+        })
+        .AddTo(game);
+
+    Task<> launch = game->LaunchRound();
+    int frames = 0;
+    for (; frames < 200 && !launch.IsCompleted(); ++frames) h.Step();
+    ASSERT_TRUE(launch.IsCompleted()) << "the wait is bounded";
+    EXPECT_GT(frames, 30) << "the bound leaves the level time to join";
+    EXPECT_THROW(launch.Result(), std::runtime_error);
+    EXPECT_EQ(ev.started, 0);
+    EXPECT_TRUE(Open("LobbyScreen"));
+    EXPECT_FALSE(Open("GameScreen"));
+    EXPECT_TRUE(h.log().ContainsSubstring("did not join the systems in 60 frames: Stuck player"))
+        << ::testing::PrintToString(h.log().Texts(platform::LogType::Error));
+}

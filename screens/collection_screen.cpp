@@ -121,14 +121,18 @@ Task<> CollectionScreen::Create() {
     if (view) {
         view->UpdateLayout();
         view->OnPageChanged().AddListener([this](int page) {
-            for (std::size_t i = 0; i < _marks.size(); ++i)
-                if (SceneObject* m = _marks[i].get())
-                    if (auto* t = m->GetComponent<Toggle>())
-                        t->SetIsOnWithoutNotify(static_cast<int>(i) == page);
+            ShowPageMarks(page);
             UpdateBuyButton();
         });
     }
     _created.SetValue(true);
+}
+
+void CollectionScreen::ShowPageMarks(int page) {
+    for (std::size_t i = 0; i < _marks.size(); ++i)
+        if (SceneObject* m = _marks[i].get())
+            if (auto* t = m->GetComponent<Toggle>())
+                t->SetIsOnWithoutNotify(static_cast<int>(i) == page);
 }
 
 int CollectionScreen::CurrentPage() const { return scroll ? scroll->CurrentPage() : 0; }
@@ -181,6 +185,8 @@ Task<> CollectionScreen::Init() {
     if (!_items.empty() && !_items.front().empty() && _items.front().front() && viewport)
         if (RectTransform* page = RectOf(_items.front().front()->Owner())->ParentRectTransform())
             viewport->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, page->Rect().height);
+    // The page-changed event tells only of changes: the page the screen opens on is marked here.
+    ShowPageMarks(CurrentPage());
     UpdateBuyButton();
 }
 
@@ -212,6 +218,9 @@ void CollectionScreen::OnSkinBought(const ItemPtr& item) {
         _collection->OnItemUnlocked.Execute(item);
         return;
     }
+    // The buy button comes back on a page change: a purchase made while a reveal still runs ends
+    // that reveal at once, so every skin bought gets its own unlock.
+    FinishRevealNow();
     if (Button* b = buyButton.get()) b->SetInteractable(false);
     if (Button* b = closeButton.get()) b->SetInteractable(false);
     _pending = item;

@@ -100,6 +100,7 @@ private:
     // Makes a pending purchase final: the reveal is over, or the screen went away before it was.
     void CompletePending();
     bool PageHasLocked(int page) const;
+    void ShowPageMarks(int page);
     int CurrentPage() const;
 
     platform::Ref<AppManagers::MCollection> _collection;

@@ -149,11 +149,15 @@ void Toggle::SetCheckGraphic(Graphic* g) {
 }
 
 void Toggle::ShowValue() {
-    if (Graphic* g = graphic_.get()) {
-        glm::vec4 c = g->Color();
-        c.a = is_on_ ? 1.0f : 0.0f;
-        g->SetColor(c);
-    }
+    Graphic* g = graphic_.get();
+    if (!g) return;
+    const float alpha = is_on_ ? 1.0f : 0.0f;
+    // A check mark with a label on it fades as a whole through its canvas group.
+    auto* group = g->Owner().GetComponent<CanvasGroup>();
+    if (group) group->SetAlpha(alpha);
+    glm::vec4 c = g->Color();
+    c.a = group ? 1.0f : alpha;
+    g->SetColor(c);
 }
 
 void Toggle::Set(bool v, bool notify) {

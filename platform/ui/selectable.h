@@ -141,7 +141,8 @@ public:
     // Each change of the value (not the current one).
     Observable<bool> OnValueChangedAsObservable();
 
-    // Shown while on (its alpha follows the value).
+    // Shown while on: its alpha follows the value, or, when its object has a canvas group, the
+    // group's alpha (so that what lies on the check graphic shows and hides with it).
     Graphic* CheckGraphic() const { return graphic_.get(); }
     void SetCheckGraphic(Graphic* g);
 

@@ -9,6 +9,7 @@
 #include "game_run.h"
 #include "platform/audio/audio_system.h"
 #include "platform/device/haptics.h"
+#include "platform/ui/draw_list.h"
 #include "platform/ui/selectable.h"
 #include "screens/collection_screen.h"
 #include "screens/settings_screens.h"
@@ -64,6 +65,24 @@ struct ScreensTest : GameRun {
             return -1;
         }
         return price;
+    }
+    // The text a player reads on a switch: the topmost text drawn at the centre of its check mark
+    // that no opaque quad covers afterwards.
+    static std::string ReadsOnSwitch(const platform::Toggle& toggle) {
+        const platform::Graphic* mark = toggle.CheckGraphic();
+        if (!mark) return "(no check mark)";
+        const glm::vec2 p = AutoPlayer::CentreOf(*platform::RectOf(*mark));
+        std::string reads;
+        for (auto& canvas : platform::BuildUiDrawList().canvases)
+            for (auto& item : canvas.items) {
+                if (p.x < item.min.x || p.y < item.min.y || p.x > item.max.x || p.y > item.max.y)
+                    continue;
+                if (item.kind == platform::UiDrawItem::Kind::Text)
+                    reads = item.text;
+                else if (item.color.a >= 0.99f)
+                    reads.clear();
+            }
+        return reads;
     }
     bool RouletteRunning() {
         auto* s = CollectionScreen();
@@ -152,6 +171,60 @@ TEST_F(ScreensTest, BuyingOnTheSecondPageUnlocksATileThatShows) {
     ExpectNoErrors();
 }
 
+// The buy button comes back on a page change while a roulette runs; a second purchase then ends
+// the first reveal at once, and each skin bought ends unlocked on its tile. The page marks show
+// the page from the opening on.
+TEST_F(ScreensTest, TwoPurchasesDuringOneRouletteEachEndWithTheirUnlock) {
+    StartGame();
+    Data().Money.SetValue(5000);
+    ASSERT_TRUE(player.TapButton("LobbyScreen", "collectionBtn")) << player.Problem();
+    ASSERT_TRUE(player.WaitForScreen("CollectionScreen")) << player.Problem();
+    player.Step(2);
+    auto* screen = CollectionScreen();
+    ASSERT_TRUE(screen && screen->paginationParent);
+    auto lit = [&] {
+        std::vector<bool> out;
+        for (auto& child : screen->paginationParent->Owner().Children())
+            if (auto* t = child->GetComponent<platform::Toggle>()) out.push_back(t->IsOn());
+        return out;
+    };
+    EXPECT_EQ(lit(), (std::vector<bool>{true, false})) << "the first page's mark is lit at once";
+    std::vector<MCollection::ItemPtr> bought;
+    platform::Disposable watch = Collection().OnItemBought.Subscribe(
+        [&bought](const MCollection::ItemPtr& item) { bought.push_back(item); });
+    ASSERT_TRUE(player.TapButton("CollectionScreen", "buyButton")) << player.Problem();
+    ASSERT_TRUE(RouletteRunning());
+    const auto corners = screen->viewport->WorldCorners();
+    const float y = (corners[0].y + corners[2].y) / 2;
+    player.Swipe({corners[2].x - 40, y}, {corners[0].x + 40, y});
+    player.WaitSeconds(0.6);
+    ASSERT_EQ(screen->scroll->CurrentPage(), 1);
+    EXPECT_EQ(lit(), (std::vector<bool>{false, true}));
+    ASSERT_TRUE(RouletteRunning()) << "the first reveal still runs";
+    ASSERT_TRUE(player.TapButton("CollectionScreen", "buyButton")) << player.Problem();
+    watch.Dispose();
+    ASSERT_EQ(bought.size(), 2u);
+    auto tileOf = [&](int id) -> Vantor::Quillet::Gui::UICollectionItem* {
+        for (auto& page : screen->Items())
+            for (auto& t : page)
+                if (t->Id == id) return t.get();
+        return nullptr;
+    };
+    ASSERT_NE(tileOf(bought[0]->Id()), nullptr);
+    EXPECT_TRUE(tileOf(bought[0]->Id())->IsUnlocked.Value()) << "the first reveal ended at once";
+    ASSERT_TRUE(player.WaitUntil([&] { return !RouletteRunning(); }, 60 * 20));
+    player.Step(2);
+    for (auto& item : bought) {
+        auto* tile = tileOf(item->Id());
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(tile->IsUnlocked.Value()) << "skin " << item->Id();
+        EXPECT_FALSE(tile->lockedView->ActiveSelf()) << "skin " << item->Id();
+        EXPECT_TRUE(item->IsUnlocked());
+    }
+    EXPECT_EQ(Data().SelectedSkinId.Value(), bought[1]->Id());
+    ExpectNoErrors();
+}
+
 TEST_F(ScreensTest, SoundAndVibrationSwitchesPersistAndMutedSoundPlaysNothing) {
     StartGame();
     ASSERT_TRUE(player.TapButton("TopPanel", "settingsButton")) << player.Problem();
@@ -163,10 +236,14 @@ TEST_F(ScreensTest, SoundAndVibrationSwitchesPersistAndMutedSoundPlaysNothing) {
     ASSERT_NE(vibro, nullptr);
     EXPECT_TRUE(sound->IsOn());
     EXPECT_TRUE(vibro->IsOn());
+    EXPECT_EQ(ReadsOnSwitch(*sound), "ON");
+    EXPECT_EQ(ReadsOnSwitch(*vibro), "ON");
     ASSERT_TRUE(player.TapButton(*sound)) << player.Problem();
     ASSERT_TRUE(player.TapButton(*vibro)) << player.Problem();
     EXPECT_FALSE(sound->IsOn());
     EXPECT_FALSE(vibro->IsOn());
+    EXPECT_EQ(ReadsOnSwitch(*sound), "OFF") << "the switch says what is stored";
+    EXPECT_EQ(ReadsOnSwitch(*vibro), "OFF");
     EXPECT_FALSE(Data().SoundEnabled.Value());
     EXPECT_FALSE(Data().VibrationEnabled.Value());
     player.Step();
@@ -190,6 +267,7 @@ TEST_F(ScreensTest, DISABLED_StartsMutedAfterTheSwitchesWentOff) {
         dynamic_cast<platform::Toggle*>(AutoPlayer::FindButton("TopPanel", "soundToggle"));
     ASSERT_NE(toggle, nullptr);
     EXPECT_FALSE(toggle->IsOn());
+    EXPECT_EQ(ReadsOnSwitch(*toggle), "OFF") << "also when the menu opens on a stored off";
     auto* vibro =
         dynamic_cast<platform::Toggle*>(AutoPlayer::FindButton("TopPanel", "vibroToggle"));
     ASSERT_NE(vibro, nullptr);

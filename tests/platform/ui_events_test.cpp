@@ -210,6 +210,22 @@ TEST_F(Events, ToggleRaisesOnlyOnChange) {
     EXPECT_FALSE(toggle->IsOn());
     EXPECT_EQ(seen, (std::vector<bool>{false, false}));
     EXPECT_EQ(streamed, seen);
+
+    // A check mark carrying a label ("ON") fades with it through the mark's canvas group.
+    auto& label = MakeImage(check.Owner(), "Label", {0, 0}, {10, 10});
+    auto* group = check.Owner().AddComponent<CanvasGroup>();
+    toggle->SetCheckGraphic(&check);
+    EXPECT_EQ(group->Alpha(), 0.0f);
+    auto drawn = [&] {
+        for (auto& c : BuildUiDrawList().canvases)
+            for (auto& item : c.items)
+                if (item.graphicId == label.InstanceId()) return true;
+        return false;
+    };
+    EXPECT_FALSE(drawn()) << "off: the label is hidden with its mark";
+    toggle->SetIsOn(true);
+    EXPECT_EQ(group->Alpha(), 1.0f);
+    EXPECT_TRUE(drawn());
 }
 
 TEST_F(Events, ScrollbarClampsAndSetsWithoutNotify) {

@@ -15,6 +15,7 @@
 #include "platform/device/haptics.h"
 #include "platform/device/http.h"
 #include "platform/device/screen.h"
+#include "platform/render/graphics_device.h"
 #include "platform/testing/harness.h"
 
 using namespace platform;
@@ -84,18 +85,39 @@ TEST(ScreenTest, SettableSizeDpiAndSafeArea) {
     EXPECT_FLOAT_EQ(Screen::SafeArea().height, 1800.0f);
 }
 
-TEST(BenchmarkTest, YieldsAPositiveScoreOrTheOverride) {
+TEST(BenchmarkTest, RatesTheRenderingWhereADeviceExistsElseZeroOrTheOverride) {
     Harness h;
     EXPECT_EQ(DeviceBenchmark::AverageScore(), 0.0f);
     // A harness rates every machine alike unless a test asks for a measurement.
     DeviceBenchmark::Run();
     EXPECT_EQ(DeviceBenchmark::AverageScore(), Harness::kDeviceScore);
     DeviceBenchmark::SetScoreOverride(-1.0f);
+    // Each test runs in a process of its own, so no device exists yet: nothing to rate.
+    if (!GraphicsDevice::Exists()) {
+        DeviceBenchmark::Run();
+        EXPECT_EQ(DeviceBenchmark::AverageScore(), 0.0f);
+    }
+    GraphicsDevice::InitHeadless(64, 64);
     DeviceBenchmark::Run();
     EXPECT_GT(DeviceBenchmark::AverageScore(), 0.0f);
+    // The rating leaves the back buffer bound and no GL error behind.
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), GraphicsDevice::Get()->BackBufferFramebuffer());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     DeviceBenchmark::SetScoreOverride(0.0f);
     DeviceBenchmark::Run();
     EXPECT_EQ(DeviceBenchmark::AverageScore(), 0.0f);
+    DeviceBenchmark::SetScoreOverride(-1.0f);
+}
+
+TEST(BenchmarkTest, SoftwareRasterisersAreToldByTheirRendererString) {
+    EXPECT_TRUE(DeviceBenchmark::IsSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(DeviceBenchmark::IsSoftwareRenderer("Google SwiftShader"));
+    EXPECT_TRUE(DeviceBenchmark::IsSoftwareRenderer("Software Rasterizer"));
+    EXPECT_FALSE(DeviceBenchmark::IsSoftwareRenderer("Adreno (TM) 640"));
+    EXPECT_FALSE(DeviceBenchmark::IsSoftwareRenderer("Mali-G78 MP14"));
+    EXPECT_FALSE(DeviceBenchmark::IsSoftwareRenderer(""));
 }
 
 // A one-shot HTTP server on the loopback address.

@@ -5,6 +5,7 @@
 #include <GLES3/gl32.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -53,6 +54,11 @@ GraphicsDevice& GraphicsDevice::InitHeadless(int width, int height) {
         d->Resize(width, height);
         return *d;
     }
+    // Mesa's software rasteriser hands each frame to as many worker threads as there are cores;
+    // on a phone-sized frame the hand-offs cost more CPU than they save, and headless runs are
+    // judged by CPU, not wall time. Drawing on the calling thread is its own setting, which a
+    // caller may still override; other drivers ignore it.
+    setenv("LP_NUM_THREADS", "0", 0);
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay)

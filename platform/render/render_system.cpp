@@ -194,6 +194,37 @@ bool Graphics::BindMaterial(
     return true;
 }
 
+namespace {
+// Drops the canvas items under the topmost opaque full-screen plain quad; true when there is one.
+bool DropHiddenUi(UiDrawList& list) {
+    const glm::vec2 screen(list.screenSize);
+    if (screen.x <= 0 || screen.y <= 0) return false;
+    auto covers = [&](const UiDrawItem& it) {
+        if (it.kind != UiDrawItem::Kind::Quad || it.color.a < 1.0f || it.material) return false;
+        if (it.sprite && !it.sprite->IsSolid()) return false;
+        // Axis-aligned: its corners are those of its bounds.
+        const glm::vec2 box[4] = {it.min, {it.min.x, it.max.y}, it.max, {it.max.x, it.min.y}};
+        for (int i = 0; i < 4; ++i)
+            if (glm::any(glm::greaterThan(
+                    glm::abs(it.corners[static_cast<std::size_t>(i)] - box[i]), glm::vec2(0.01f))))
+                return false;
+        return it.min.x <= 0.01f && it.min.y <= 0.01f && it.max.x >= screen.x - 0.01f &&
+               it.max.y >= screen.y - 0.01f;
+    };
+    // The topmost cover: canvases go back to front, items too.
+    for (std::size_t c = list.canvases.size(); c-- > 0;) {
+        auto& items = list.canvases[c].items;
+        for (std::size_t i = items.size(); i-- > 0;)
+            if (covers(items[i])) {
+                items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(i));
+                for (std::size_t k = 0; k < c; ++k) list.canvases[k].items.clear();
+                return true;
+            }
+    }
+    return false;
+}
+}  // namespace
+
 RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {
     GraphicsDevice::Require();
     painter_ = std::make_unique<UiPainter>();
@@ -202,11 +233,9 @@ RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {
     render_hook_ = engine_.AddHook(Phase::Render, 0, [this] { OnRender(); });
     capture_hook_ =
         engine_.AddHook(Phase::EndOfFrame, 100, [] { ScreenCapture::ProcessPending(); });
-    // The overlay canvases of the loaded scenes, drawn over every camera.
-    AddOverlay(0, [this](UiPainter& p) {
-        BuildUiDrawList(ui_list_, &engine_);
-        PaintUiDrawList(ui_list_, p);
-    });
+    // The overlay canvases of the loaded scenes, drawn over every camera; the list is built
+    // before the cameras render (see OnRender).
+    AddOverlay(0, [this](UiPainter& p) { PaintUiDrawList(ui_list_, p); });
 }
 
 RenderSystem::~RenderSystem() {
@@ -235,7 +264,11 @@ void RenderSystem::OnRender() {
     const double start = ThreadMicros();
     current_ = Stats{};
     gl_micros_ = 0;
-    RenderCameras();
+    BuildUiDrawList(ui_list_, &engine_);
+    // A loading screen or an opaque backdrop hides the world: its pixels would all be painted
+    // over, and on a software rasteriser each costs CPU.
+    current_.camerasHidden = DropHiddenUi(ui_list_);
+    if (!current_.camerasHidden) RenderCameras();
     RenderOverlays();
     RenderTexture::TrimPool(engine_.FrameCount());
 #ifndef NDEBUG

@@ -52,6 +52,9 @@ public:
         // Material binds (program, uniforms, textures, blend/depth/cull) and mesh binds of the
         // camera draws.
         int stateChanges = 0;
+        // Whether an opaque full-screen quad of the canvases hid the cameras, which then did not
+        // draw.
+        bool camerasHidden = false;
         // Time of the render phase on the CPU, and the part of it spent outside the spans that
         // only issue GL calls (clears, material binds, draw submission, the UI flush).
         double renderMicros = 0;

@@ -177,28 +177,30 @@ out vec4 o_Color;
 void main() { o_Color = texture(_MainTex, v_UV); }
 )";
 
+// The view ray is affine in screen position (the near and far planes map affinely), so it is
+// found per corner and interpolated: the per-pixel work is a normalise and the gradient.
 const char* kSkyVS = R"(
 in vec3 a_Position;
-out vec2 v_Ndc;
+uniform mat4 u_InvViewProj;
+out vec3 v_Ray;
 void main() {
-    v_Ndc = a_Position.xy;
+    vec4 far = u_InvViewProj * vec4(a_Position.xy, 1.0, 1.0);
+    vec4 near = u_InvViewProj * vec4(a_Position.xy, -1.0, 1.0);
+    v_Ray = far.xyz / far.w - near.xyz / near.w;
     gl_Position = vec4(a_Position.xy, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFS = R"(
 precision highp float;
-in vec2 v_Ndc;
-uniform mat4 u_InvViewProj;
+in vec3 v_Ray;
 uniform vec4 _TopColor;
 uniform vec4 _HorizonColor;
 uniform vec4 _BottomColor;
 uniform float _Exponent;
 out vec4 o_Color;
 void main() {
-    vec4 far = u_InvViewProj * vec4(v_Ndc, 1.0, 1.0);
-    vec4 near = u_InvViewProj * vec4(v_Ndc, -1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+    vec3 dir = normalize(v_Ray);
     float t = pow(clamp(abs(dir.y), 0.0, 1.0), max(_Exponent, 0.01));
     vec3 c = dir.y >= 0.0 ? mix(_HorizonColor.rgb, _TopColor.rgb, t) : mix(_HorizonColor.rgb, _BottomColor.rgb, t);
     o_Color = vec4(c, 1.0);

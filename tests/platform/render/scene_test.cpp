@@ -463,6 +463,44 @@ TEST_F(RenderTest, OverlayCanvasesOfTheSceneAreDrawnOverTheCameras) {
     UiScreen::Set({1080, 1920});
 }
 
+// An opaque full-screen plain quad hides the world: the cameras do not draw and the items under
+// it are dropped; anything less (a translucent or partial backdrop) keeps them.
+TEST_F(RenderTest, AnOpaqueFullScreenQuadHidesTheCamerasAndTheItemsUnderIt) {
+    MakeCamera({0, 0, -5}, {0, 0, 1, 1});
+    auto& canvas = uitest::MakeCanvas(h);
+    UiScreen::Set({kW, kH});
+    canvas.FitToScreen();
+    auto& under = uitest::MakeImage(canvas.Owner(), "Under", {0, 0}, {16, 16});
+    under.SetColor({1, 0, 0, 1});
+    auto& cover = uitest::MakeImage(canvas.Owner(), "Cover", {0, 0}, {kW, kH});
+    auto& over = uitest::MakeImage(canvas.Owner(), "Over", {48, 48}, {16, 16});
+    over.SetColor({1, 1, 1, 1});
+    struct Case {
+        glm::vec4 cover;
+        bool hidden;
+        Px centre;
+    };
+    const Case cases[] = {
+        {{0, 1, 0, 1}, true, {0, 255, 0, 255}},
+        {{0, 1, 0, 0.5f}, false, {0, 128, 128, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cover.a);
+        cover.SetColor(c.cover);
+        Frame();
+        EXPECT_EQ(rs->LastFrame().camerasHidden, c.hidden);
+        EXPECT_TRUE(Near(Centre(), c.centre, 4)) << Centre();
+        EXPECT_TRUE(Near(At(56, 56), {255, 255, 255, 255})) << "the item above stays";
+        EXPECT_EQ(At(4, 4).r > 100, !c.hidden) << "the item under it";
+    }
+    // Not the whole screen: the world shows beside it.
+    cover.SetColor({0, 1, 0, 1});
+    uitest::UseRect(cover.Owner()).SetSizeDelta({kW, kH - 8});
+    Frame();
+    EXPECT_FALSE(rs->LastFrame().camerasHidden);
+    UiScreen::Set({1080, 1920});
+}
+
 }  // namespace render_test
 
 #include "platform/anim/particle_system.h"

@@ -15,8 +15,8 @@ namespace platform::testing {
 class Harness {
 public:
     // The rating DeviceBenchmark::Run answers in a harness's run, a mid-range device's (Medium
-    // under the shipped bounds); a test
-    // that wants another (or a measured one, with -1) sets its own override.
+    // under the shipped bounds); a test that wants another (or a measured one, with -1) sets its
+    // own override.
     static constexpr float kDeviceScore = 100.0f;
 
     explicit Harness(double delta = 1.0 / 60.0);

@@ -9,7 +9,7 @@ namespace E2E {
 namespace {
 
 struct Tier {
-    float score;  // the shipped bounds are 100, 250 and 500
+    float score;  // the shipped bounds are 60, 150 and 400
     int stored;   // Low, Medium, High, Ultra
 };
 
@@ -30,7 +30,7 @@ TEST_P(QualityTiers, AFirstLaunchOnEveryTierPlaysARoundWithNoError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratings, QualityTiers,
-                         ::testing::Values(Tier{50, 0}, Tier{200, 1}, Tier{400, 2}, Tier{1000, 3}),
+                         ::testing::Values(Tier{30, 0}, Tier{100, 1}, Tier{300, 2}, Tier{1000, 3}),
                          [](const ::testing::TestParamInfo<Tier>& i) {
                              return "Score" + std::to_string(static_cast<int>(i.param.score));
                          });

@@ -98,10 +98,22 @@ glm::mat4 Camera::ProjectionMatrix() const {
     return glm::perspectiveLH_NO(glm::radians(fov_), aspect, near_, far_);
 }
 
+namespace {
+// Screen points are the screen's pixels also for a camera that draws into a texture: such a
+// target stands for the screen (the image-effects camera scales a lower-resolution one onto it),
+// so a touch and the point of a world position agree whatever resolution the world is drawn at.
+glm::vec2 ScreenPixels() {
+    auto* d = GraphicsDevice::Get();
+    return d ? glm::vec2(d->Width(), d->Height())
+             : glm::vec2(UiScreen::Width(), UiScreen::Height());
+}
+}  // namespace
+
 Ray Camera::ScreenPointToRay(glm::vec3 screen) const {
     glm::mat4 inv = glm::inverse(ProjectionMatrix() * ViewMatrix());
-    float nx = screen.x / static_cast<float>(PixelWidth()) * 2 - 1;
-    float ny = screen.y / static_cast<float>(PixelHeight()) * 2 - 1;
+    const glm::vec2 size = ScreenPixels();
+    float nx = screen.x / size.x * 2 - 1;
+    float ny = screen.y / size.y * 2 - 1;
     glm::vec4 n = inv * glm::vec4(nx, ny, -1, 1);
     glm::vec4 f = inv * glm::vec4(nx, ny, 1, 1);
     glm::vec3 a = glm::vec3(n) / n.w, b = glm::vec3(f) / f.w;
@@ -113,8 +125,8 @@ glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
     glm::vec4 clip = ProjectionMatrix() * view;
     if (clip.w == 0) return {0, 0, view.z};
     glm::vec3 ndc = glm::vec3(clip) / clip.w;
-    return {(ndc.x + 1) * 0.5f * static_cast<float>(PixelWidth()),
-            (ndc.y + 1) * 0.5f * static_cast<float>(PixelHeight()), view.z};
+    const glm::vec2 size = ScreenPixels();
+    return {(ndc.x + 1) * 0.5f * size.x, (ndc.y + 1) * 0.5f * size.y, view.z};
 }
 
 glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 screen) const {

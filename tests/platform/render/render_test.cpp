@@ -261,3 +261,22 @@ TEST_F(RenderTest, CapturePathsOutsideTheAllowedFoldersAreRefused) {
 }
 
 }  // namespace render_test
+
+namespace render_test {
+
+// A camera drawing into a lower-resolution stand-in for the screen still answers in the screen's
+// pixels, so a touch finds what is drawn under it.
+TEST_F(RenderTest, ScreenPointsOfACameraWithAHalfSizeTargetAreTheScreens) {
+    auto& cam = MakeCamera({0, 0, -5});
+    cam.SetTargetTexture(RenderTexture::Create(kW / 2, kH / 2, 24, 1));
+    const glm::vec3 p = cam.WorldToScreenPoint({0, 0, 0});
+    EXPECT_NEAR(p.x, kW / 2.0f, 1e-3f);
+    EXPECT_NEAR(p.y, kH / 2.0f, 1e-3f);
+    const glm::vec3 corner = cam.WorldToScreenPoint(cam.ScreenToWorldPoint({kW, kH, 5}));
+    EXPECT_NEAR(corner.x, static_cast<float>(kW), 1e-2f);
+    EXPECT_NEAR(corner.y, static_cast<float>(kH), 1e-2f);
+    const Ray ray = cam.ScreenPointToRay({kW / 2.0f, kH / 2.0f, 0});
+    EXPECT_GT(glm::dot(ray.direction, glm::vec3(0, 0, 1)), 0.9999f);
+}
+
+}  // namespace render_test

@@ -31,8 +31,9 @@ RenderSystem*& CurrentSystem() {
 }
 
 // Shaders whose compile error was already reported, so a broken shader logs once, not per frame.
-std::set<const Shader*>& ReportedShaders() {
-    static std::set<const Shader*> s;
+// By instance id, not address: a new shader made where a reported one was freed has its own.
+std::set<std::uint64_t>& ReportedShaders() {
+    static std::set<std::uint64_t> s;
     return s;
 }
 
@@ -140,7 +141,7 @@ bool Graphics::BindMaterial(
     try {
         prog = &shader.Variant(m.VariantMask());
     } catch (const std::exception& e) {
-        if (ReportedShaders().insert(&shader).second) Log::Error(e.what());
+        if (ReportedShaders().insert(shader.InstanceId()).second) Log::Error(e.what());
         return false;
     }
     glUseProgram(prog->id);

@@ -263,14 +263,20 @@ out vec4 o; void main() { o = texture(_InputSampler0, v_UV) * vec4(1.0, _InputSa
 
 TEST_F(RenderTest, ABrokenShaderLogsOnceAndDrawsNothing) {
     MakeCamera();
-    auto bad =
-        Shader::Create("Test/Broken", "void main() { gl_Position = vec4(0); }", "this is not glsl");
-    MakeMesh(PrimitiveType::Cube, Material::Create(bad));
-    Frame();
-    Frame();
-    EXPECT_EQ(h.log().Count(LogType::Error), 1u);
-    EXPECT_TRUE(h.log().ContainsSubstring("Shader 'Test/Broken'"));
-    EXPECT_TRUE(Near(Centre(), {0, 0, 0, 255}));
+    // Each broken shader goes before the next is made, which the allocator likely puts at the
+    // same address: every one still reports its own error, once.
+    for (std::size_t i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        auto bad = Shader::Create("Test/Broken" + std::to_string(i),
+                                  "void main() { gl_Position = vec4(0); }", "this is not glsl");
+        MeshRenderer& r = MakeMesh(PrimitiveType::Cube, Material::Create(bad));
+        Frame();
+        Frame();
+        EXPECT_EQ(h.log().Count(LogType::Error), i);
+        EXPECT_TRUE(h.log().ContainsSubstring("Shader 'Test/Broken" + std::to_string(i) + "'"));
+        EXPECT_TRUE(Near(Centre(), {0, 0, 0, 255}));
+        Object::DestroyImmediate(&r.Owner());
+    }
 }
 
 TEST_F(RenderTest, ShaderVariantCollectionWarmsItsVariants) {

@@ -14,7 +14,6 @@
 
 #include "autoplay/reaction_player.h"
 #include "game_run.h"
-#include "platform/device/benchmark.h"
 #include "platform/loop/time.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/collider.h"
@@ -145,12 +144,7 @@ struct FairRounds : GameRun, ::testing::WithParamInterface<int> {
         h.Step();
         Observe();
     }};
-    // The quality tier is rated from this machine's speed; the rounds must not depend on it.
-    FairRounds() { platform::DeviceBenchmark::SetScoreOverride(1.0f); }
-    ~FairRounds() override {
-        roundSubs.Dispose();
-        platform::DeviceBenchmark::SetScoreOverride(-1.0f);
-    }
+    ~FairRounds() override { roundSubs.Dispose(); }
 
     static double Now() { return platform::Time::UnscaledTime(); }
 
@@ -311,8 +305,6 @@ namespace {
 
 // What a player sees around the rounds: the lobby's framing and the round's hint.
 struct ShippedLook : GameRun {
-    ShippedLook() { platform::DeviceBenchmark::SetScoreOverride(1.0f); }
-    ~ShippedLook() override { platform::DeviceBenchmark::SetScoreOverride(-1.0f); }
     bool HintShown() {
         auto* screen =
             dynamic_cast<Vantor::Quillet::Gui::GameScreen*>(AutoPlayer::FindScreen("GameScreen"));

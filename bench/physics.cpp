@@ -15,8 +15,11 @@
 namespace {
 using namespace platform;
 
-// 200 spheres on a 20 x 10 grid in the plane z = 10; each cast aims at one of them through a
-// crowd of misses, as a touch does.
+// Spheres on a grid 20 wide in the plane z = 10 (200 of them make 10 rows); each cast aims at one
+// of them through a crowd of misses, as a touch does. Far enough for the last row of the largest
+// field.
+constexpr float kReach = 400.0f;
+
 glm::vec3 GridPoint(int i) { return {(i % 20) * 1.5f - 15.0f, (i / 20) * 1.5f - 7.5f, 10.0f}; }
 
 void CastThroughEngine(benchmark::State& state, bool moveOne) {
@@ -40,7 +43,7 @@ void CastThroughEngine(benchmark::State& state, bool moveOne) {
             t.SetPosition(GridPoint((i + 7) % n) + glm::vec3(0, 0, (k & 1) ? 0.01f : 0.0f));
         }
         RaycastHit hit;
-        hits += Physics::Raycast(Ray({0, 0, -5}, GridPoint(i) - glm::vec3(0, 0, -5)), hit, 50.0f);
+        hits += Physics::Raycast(Ray({0, 0, -5}, GridPoint(i) - glm::vec3(0, 0, -5)), hit, kReach);
         benchmark::DoNotOptimize(hit);
     }
     if (hits != static_cast<int>(state.iterations()))
@@ -73,7 +76,7 @@ void BM_RaycastBareBullet(benchmark::State& state) {
     for (auto _ : state) {
         glm::vec3 dir = glm::normalize(GridPoint(k++ % n) - glm::vec3(0, 0, -5));
         btVector3 from(0, 0, -5);
-        btVector3 to = from + btVector3(dir.x, dir.y, dir.z) * 50.0f;
+        btVector3 to = from + btVector3(dir.x, dir.y, dir.z) * kReach;
         btCollisionWorld::ClosestRayResultCallback probe(from, to);
         world.rayTest(from, to, probe);
         hits += probe.hasHit();
@@ -108,7 +111,7 @@ void BM_PhysicsStepDynamicBodies(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(BM_RaycastAgainstSpheres)->Arg(200);
-BENCHMARK(BM_RaycastOneMoved)->Arg(200);
-BENCHMARK(BM_RaycastBareBullet)->Arg(200);
+BENCHMARK(BM_RaycastAgainstSpheres)->Arg(50)->Arg(200)->Arg(3200);
+BENCHMARK(BM_RaycastOneMoved)->Arg(50)->Arg(200)->Arg(3200);
+BENCHMARK(BM_RaycastBareBullet)->Arg(50)->Arg(200)->Arg(3200);
 BENCHMARK(BM_PhysicsStepDynamicBodies)->Arg(100);

@@ -305,6 +305,9 @@ void SceneObject::SetSceneRecursive(Scene* scene) {
 
 void SceneObject::AttachTo(SceneObject* parent, Scene* scene, std::unique_ptr<SceneObject> self) {
     parent_ = parent;
+    ++hierarchy_version_;
+    // The new ancestors of a watched transform are watched too, before the change is journaled.
+    if (transform_->IsWatched()) transform_->Watch();
     // A new parent moves the object in the world even where its local pose stays.
     transform_->MarkChanged();
     SetSceneRecursive(scene);

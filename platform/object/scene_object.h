@@ -2,6 +2,7 @@
 // Scene objects: name, active flags, layer, tag, a transform, ordered components and children.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -115,6 +116,11 @@ public:
     std::vector<Component*> GetComponents(const TypeInfo& type) const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
+    // Rises with every change of any object's parent (instantiation under a parent included), so
+    // caches of what lies above an object (the physics world's body of each collider) know when
+    // to look again.
+    static std::uint64_t HierarchyVersion() { return hierarchy_version_; }
+
     // Nearest on this object or an ancestor.
     template <class T>
     T* GetComponentInParent() const {
@@ -173,6 +179,7 @@ protected:
     void DestroyNow() override;
 
 private:
+    static inline std::uint64_t hierarchy_version_ = 0;
     // A final class that declares its own type has no subclasses, so its registered type decides
     // by identity, which is much cheaper than a cast that searches the class hierarchy.
     template <class T>

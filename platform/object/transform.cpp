@@ -49,6 +49,40 @@ void Transform::SetLocalEulerAngles(glm::vec3 d) {
     MarkChanged();
 }
 
+Transform::~Transform() {
+    if (journal_slot_ < journal_.size() && journal_[journal_slot_] == this)
+        journal_[journal_slot_] = nullptr;
+}
+
+void Transform::Watch() {
+    // Ancestors of a watched transform are watched, so the walk stops at the first that is.
+    watched_ = true;
+    for (Transform* t = Parent(); t && !t->watched_; t = t->Parent()) t->watched_ = true;
+}
+
+void Transform::Journal() {
+    if (journal_slot_ < journal_.size() && journal_[journal_slot_] == this) return;
+    // Nobody took it for long (no cache left in this run): start over, and the next taker looks
+    // at everything.
+    constexpr std::size_t kMost = 1 << 16;
+    if (journal_.size() >= kMost) {
+        journal_.clear();
+        ++journal_serial_;
+    }
+    journal_slot_ = static_cast<std::uint32_t>(journal_.size());
+    journal_.push_back(this);
+}
+
+bool Transform::TakeChanged(std::uint64_t& serial, std::vector<Transform*>& out) {
+    const bool whole = serial == journal_serial_;
+    out.clear();
+    for (Transform* t : journal_)
+        if (t) out.push_back(t);
+    journal_.clear();
+    serial = ++journal_serial_;
+    return whole;
+}
+
 bool Transform::ChangedSince(std::uint64_t stamp) const {
     for (const Transform* t = this; t; t = t->Parent())
         if (t->change_stamp_ > stamp) return true;

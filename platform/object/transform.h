@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <vector>
 
 #include "platform/object/component.h"
 
@@ -16,6 +17,7 @@ class Transform : public Component {
     PLATFORM_TYPE(Transform, Component, "Platform.Transform")
 public:
     Transform() = default;
+    ~Transform() override;
 
     glm::vec3 LocalPosition() const { return local_position_; }
     void SetLocalPosition(glm::vec3 p) {
@@ -82,9 +84,23 @@ public:
     // not move.
     std::uint64_t ChangeStamp() const { return change_stamp_; }
     static std::uint64_t LatestChange() { return latest_change_; }
-    void MarkChanged() { change_stamp_ = ++latest_change_; }
+    void MarkChanged() {
+        change_stamp_ = ++latest_change_;
+        if (watched_) Journal();
+    }
     // Whether this transform or an ancestor changed after `stamp`.
     bool ChangedSince(std::uint64_t stamp) const;
+
+    // The change journal, for a cache that holds world poses of a few transforms among many (the
+    // physics world's colliders): Watch() marks this transform and its ancestors, for good, and
+    // every change of a marked transform puts it into the journal once until the journal is
+    // taken. A cache then visits what changed and the marked transforms below it, and nothing
+    // else. One taker at a time: TakeChanged answers false, and the caller looks at everything,
+    // when the journal was taken by another taker since `serial` (its own last take), or when it
+    // overflowed. A destroyed transform leaves the journal.
+    void Watch();
+    bool IsWatched() const { return watched_; }
+    static bool TakeChanged(std::uint64_t& serial, std::vector<Transform*>& out);
 
     static glm::quat EulerToQuat(glm::vec3 degrees);
     static glm::vec3 QuatToEuler(glm::quat q);
@@ -93,8 +109,14 @@ private:
     glm::vec3 local_position_{0.0f};
     glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 local_scale_{1.0f};
+    void Journal();
+
     std::uint64_t change_stamp_ = 0;
     static inline std::uint64_t latest_change_ = 0;
+    bool watched_ = false;
+    std::uint32_t journal_slot_ = 0;
+    static inline std::vector<Transform*> journal_;
+    static inline std::uint64_t journal_serial_ = 1;
 };
 
 }  // namespace platform

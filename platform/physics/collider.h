@@ -74,6 +74,8 @@ private:
 
     // World bookkeeping, owned by PhysicsWorld while live.
     PhysicsWorld* world_ = nullptr;
+    // The transform the world files this collider under while it is live.
+    const Transform* filed_under_ = nullptr;
     std::unique_ptr<btCollisionShape> shape_;
     std::unique_ptr<btCollisionObject> object_;
     Rigidbody* attached_ = nullptr;

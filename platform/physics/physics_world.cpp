@@ -189,6 +189,9 @@ void PhysicsWorld::Add(Collider& c) {
     c.object_->setActivationState(ISLAND_SLEEPING);
     c.synced_ = false;
     c.built_version_ = ~0u;
+    c.GetTransform().Watch();
+    c.filed_under_ = &c.GetTransform();
+    by_transform_[c.filed_under_].push_back(&c);
     // Attach before joining so that the filter sees the right body from the first pair.
     c.attached_ = c.Owner().GetComponentInParent<Rigidbody>();
     if (c.attached_ && !c.attached_->world_) c.attached_ = nullptr;
@@ -205,6 +208,10 @@ void PhysicsWorld::Remove(Collider& c) {
     c.shape_.reset();
     c.attached_ = nullptr;
     c.world_ = nullptr;
+    if (auto it = by_transform_.find(c.filed_under_); it != by_transform_.end()) {
+        std::erase(it->second, &c);
+        if (it->second.empty()) by_transform_.erase(it);
+    }
     Collider* last = colliders_.back();
     colliders_[c.slot_] = last;
     last->slot_ = c.slot_;
@@ -276,6 +283,7 @@ void PhysicsWorld::Remove(Rigidbody& b) {
             c->attached_ = nullptr;
             Refilter(*c);
         }
+    attach_needed_ = true;
 }
 
 void PhysicsWorld::ApplyBodyMode(Rigidbody& b) {
@@ -353,15 +361,38 @@ void PhysicsWorld::SyncCollider(Collider& c) {
 void PhysicsWorld::SyncColliders() {
     const std::uint64_t latest = Transform::LatestChange();
     if (latest == synced_through_ && !shapes_changed_) return;
-    for (Collider* c : colliders_)
-        if (!c->synced_ || c->built_version_ != c->shape_version_ ||
-            c->GetTransform().ChangedSince(c->synced_stamp_))
-            SyncCollider(*c);
+    // What moved is in the transforms' journal: only the colliders at and below those transforms
+    // are looked at. Without the journal (another world took it, or it overflowed) and after a
+    // shape change, every collider is.
+    const bool journaled = Transform::TakeChanged(journal_serial_, changed_);
+    if (journaled && !shapes_changed_) {
+        for (Transform* t : changed_) SyncBelow(*t);
+    } else {
+        for (Collider* c : colliders_)
+            if (!c->synced_ || c->built_version_ != c->shape_version_ ||
+                c->GetTransform().ChangedSince(c->synced_stamp_))
+                SyncCollider(*c);
+    }
     synced_through_ = latest;
     shapes_changed_ = false;
 }
 
+void PhysicsWorld::SyncBelow(Transform& t) {
+    if (auto it = by_transform_.find(&t); it != by_transform_.end())
+        for (Collider* c : it->second)
+            if (!c->synced_ || c->built_version_ != c->shape_version_ ||
+                t.ChangedSince(c->synced_stamp_))
+                SyncCollider(*c);
+    if (SceneObject* o = t.OwnerPtr())
+        for (const auto& kid : o->Children())
+            if (kid->GetTransform().IsWatched()) SyncBelow(kid->GetTransform());
+}
+
 void PhysicsWorld::AttachColliders() {
+    // A type look-up per collider: only when something it depends on changed.
+    attach_needed_ = false;
+    attached_hierarchy_ = SceneObject::HierarchyVersion();
+    attached_generation_ = Rigidbody::Generation();
     for (Collider* c : colliders_) {
         Rigidbody* b = c->Owner().GetComponentInParent<Rigidbody>();
         if (b && b->world_ != this) b = nullptr;
@@ -418,7 +449,9 @@ void PhysicsWorld::PrepareBody(Rigidbody& b) {
 
 void PhysicsWorld::Simulate(float dt) {
     SyncColliders();
-    AttachColliders();
+    if (attach_needed_ || attached_hierarchy_ != SceneObject::HierarchyVersion() ||
+        attached_generation_ != Rigidbody::Generation())
+        AttachColliders();
     // Compounds follow their colliders' shapes and their poses relative to the body.
     std::unordered_map<Rigidbody*, std::vector<Collider*>> solids;
     for (Collider* c : colliders_)
@@ -548,8 +581,11 @@ void PhysicsWorld::Deliver(EventKind kind, Collider& self, Collider& other) {
 }
 
 void PhysicsWorld::UpdateTriggers() {
+    // The broad phase adds a pair the moment a proxy is made or moves into another, so the pair
+    // cache already holds every overlap; pairs that ended are told apart below by their bounds.
+    // A second pass of the broad phase in the same step would also hand every proxy moved once a
+    // step back to the set of resting ones, to be moved out and collided anew in the next step.
     SyncColliders();
-    broadphase_->calculateOverlappingPairs(dispatcher_.get());
     std::map<std::pair<std::uint64_t, std::uint64_t>, Overlap> now;
     btBroadphasePairArray& pairs = world_->getPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {

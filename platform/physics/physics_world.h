@@ -92,6 +92,8 @@ private:
     };
 
     void SyncCollider(Collider& c);
+    // Syncs the colliders on `t` and on the watched transforms below it that moved.
+    void SyncBelow(Transform& t);
     void AttachColliders();
     void PrepareBody(Rigidbody& b);
     void RebuildCompound(Rigidbody& b, const std::vector<Collider*>& solids);
@@ -109,8 +111,17 @@ private:
     std::unique_ptr<btOverlapFilterCallback> filter_;
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
-    // Transform::LatestChange() as of the last full sync.
+    // What the colliders' bodies were last found under: the hierarchy and the bodies' generation;
+    // a body that left asks for a new search too (an outer body may take its colliders).
+    std::uint64_t attached_hierarchy_ = ~std::uint64_t{0};
+    std::uint64_t attached_generation_ = ~std::uint64_t{0};
+    bool attach_needed_ = true;
+    // Transform::LatestChange() as of the last sync.
     std::uint64_t synced_through_ = 0;
+    // The colliders by their transforms, and what the transforms' change journal last gave.
+    std::unordered_map<const Transform*, std::vector<Collider*>> by_transform_;
+    std::uint64_t journal_serial_ = 0;
+    std::vector<Transform*> changed_;
     bool shapes_changed_ = false;
     std::map<std::pair<std::uint64_t, std::uint64_t>, Overlap> overlaps_;
     std::unordered_map<std::uint64_t, Listeners> enter_listeners_;

@@ -27,9 +27,10 @@ btVector3 Bt(glm::vec3 v) { return btVector3(v.x, v.y, v.z); }
 glm::vec3 Glm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
 }  // namespace
 
-Rigidbody::Rigidbody() = default;
+Rigidbody::Rigidbody() { ++generation_; }
 
 Rigidbody::~Rigidbody() {
+    ++generation_;
     if (world_) world_->Remove(*this);
 }
 

@@ -59,9 +59,14 @@ protected:
     void OnOwnerDeactivated() override;
     void OnComponentDestroying() override;
 
+    // Rises whenever a body is made or destroyed anywhere: which body a collider belongs to can
+    // change then even while nothing joins or leaves a world.
+    static std::uint64_t Generation() { return generation_; }
+
 private:
     friend class PhysicsWorld;
     void UpdateLive();
+    static inline std::uint64_t generation_ = 0;
 
     float mass_ = 1.0f;
     bool kinematic_ = false;

@@ -127,6 +127,76 @@ TEST_F(PhysicsTest, RayReachAndWhatItIgnores) {
     EXPECT_FALSE(Physics::Raycast(ray, hit, 20.0f, mask));
 }
 
+// Casts see only what moved, however it moved: an ancestor two levels up, a new parent that had
+// moved before, a parent made after the collider, a template copy placed under a moved parent.
+TEST_F(PhysicsTest, CastsFollowMovesThroughAncestorsAndNewParents) {
+    const Ray ray({0, 0, 0}, {0, 0, 1});
+    const std::uint32_t mask = 1u << sphereLayer;
+    RaycastHit hit;
+    auto& top = h.Make("top");
+    auto& mid = h.Make("mid");
+    mid.SetParent(&top);
+    auto& s = Sphere("s", {0, 0, 5});
+    s.SetParent(&mid);
+    auto& other = Sphere("other", {3, 0, 5});  // moves nowhere; the casts must still see it
+    ASSERT_TRUE(Physics::Raycast(ray, hit, 20.0f, mask));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+
+    top.GetTransform().SetPosition({0, 0, 2});
+    ASSERT_TRUE(Physics::Raycast(ray, hit, 20.0f, mask));
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
+
+    auto& mover = h.Make("mover");  // never watched until the sphere joins it
+    mover.GetTransform().SetPosition({0, 0, 4});
+    s.SetParent(&mover, false);
+    ASSERT_TRUE(Physics::Raycast(ray, hit, 20.0f, mask));
+    EXPECT_NEAR(hit.distance, 8.5f, 1e-3f);
+    mover.GetTransform().SetPosition({0, 0, 1});
+    ASSERT_TRUE(Physics::Raycast(ray, hit, 20.0f, mask));
+    EXPECT_NEAR(hit.distance, 5.5f, 1e-3f);
+
+    auto tmpl = SceneObject::CreateTemplate("t");
+    tmpl->AddComponent<SphereCollider>();
+    tmpl->SetLayer(sphereLayer);
+    Object::Destroy(&s);
+    h.Step();
+    SceneObject::Instantiate(*tmpl, &mover.GetTransform(), {0, 0, 3}, glm::quat(1, 0, 0, 0));
+    ASSERT_TRUE(Physics::Raycast(ray, hit, 20.0f, mask));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+    mover.GetTransform().SetPosition({0, 0, 2});
+    ASSERT_TRUE(Physics::Raycast(ray, hit, 20.0f, mask));
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+
+    other.GetTransform().SetPosition({0, 0, 1.5f});
+    ASSERT_TRUE(Physics::Raycast(ray, hit, 20.0f, mask));
+    EXPECT_EQ(hit.object(), &other);
+}
+
+// A collider's body is found again when the hierarchy or the bodies change, not every step.
+TEST_F(PhysicsTest, CollidersFollowTheirBodiesAcrossReparentingAndBodiesLeaving) {
+    auto& outer = h.Make("outer");
+    auto* outerBody = outer.AddComponent<Rigidbody>();
+    outerBody->SetIsKinematic(true);
+    auto& inner = h.Make("inner");
+    inner.SetParent(&outer);
+    auto* innerBody = inner.AddComponent<Rigidbody>();
+    innerBody->SetIsKinematic(true);
+    auto& s = Sphere("s", {0, 0, 5});
+    auto* col = s.GetComponent<SphereCollider>();
+    h.Step();
+    EXPECT_EQ(col->AttachedRigidbody(), nullptr);
+    s.SetParent(&inner);
+    h.Step();
+    EXPECT_EQ(col->AttachedRigidbody(), innerBody);
+    Object::Destroy(innerBody);
+    h.Step();
+    h.Step();
+    EXPECT_EQ(col->AttachedRigidbody(), outerBody);
+    s.SetParent(nullptr);
+    h.Step();
+    EXPECT_EQ(col->AttachedRigidbody(), nullptr);
+}
+
 TEST_F(PhysicsTest, KinematicBodyWalkedIntoTriggerEntersOnceStaysAndExits) {
     auto& player = Box("player", {0, 0, 0}, {1, 2, 1}, true);
     player.AddComponent<TriggerProbe>();

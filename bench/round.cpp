@@ -1,7 +1,8 @@
-// One frame of a round in progress: 10 live enemies walking on 3 platforms, with the round
-// systems, navigation, physics, animators, tweens and the canvas update; without the render phase
-// (no graphics device) and with it, headless at 540 x 960 and 1080 x 1920. The rendered ones count
-// the CPU time of the whole process, since the software rasteriser draws on threads of its own.
+// One frame of a round in progress: live enemies walking on 3 platforms, with the round systems,
+// navigation, physics, animators, tweens and the canvas update; without the render phase (no
+// graphics device) for 10, 30, 100 and 300 enemies, and with it, headless at 540 x 960 and
+// 1080 x 1920, for 10. The rendered ones count the CPU time of the whole process, since the
+// software rasteriser draws on threads of its own.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -32,6 +33,28 @@ using platform::SceneObject;
 
 namespace {
 
+// Gives the platform `count` spawn points: its authored ones, then copies of them on a grid
+// around each, half a metre apart, so that the enemies do not start inside one another.
+void FillSpawnPoints(Components::CPlatform& p, int count) {
+    const auto authored = p.enemySpawnPoints;
+    p.enemySpawnPoints.clear();
+    const int n = static_cast<int>(authored.size());
+    for (int i = 0; i < count; ++i) {
+        auto* src = authored[static_cast<std::size_t>(i % n)].get();
+        if (i < n) {
+            p.enemySpawnPoints.push_back(authored[static_cast<std::size_t>(i)]);
+            continue;
+        }
+        const int k = i / n;  // 1, 2, ...: the k-th cell of a spiral-free square grid
+        const glm::vec3 offset(0.5f * static_cast<float>((k % 5) - 2), 0.0f,
+                               0.5f * static_cast<float>(k / 5 + 1));
+        auto& copy = SceneObject::Instantiate(src->Owner(), src->GetTransform().Parent(),
+                                              src->GetTransform().Position() + offset,
+                                              src->GetTransform().Rotation());
+        p.enemySpawnPoints.emplace_back(copy.GetComponent<Utils::EnemySpawnPoint>());
+    }
+}
+
 struct Round {
     platform::testing::Harness h;
     std::unique_ptr<platform::RenderSystem> rs;
@@ -39,7 +62,7 @@ struct Round {
     platform::Disposable gui;
 
     // `width` 0: no rendering.
-    explicit Round(int width, int height) {
+    explicit Round(int width, int height, int enemies = 10) {
         // The harness's teardown writes the singletons' "already destroyed" warnings; a benchmark
         // prints only its table.
         platform::Log::SetEnabled(false);
@@ -74,20 +97,19 @@ struct Round {
         cam.GetTransform().SetPosition({0, 4, -6});
         cam.GetTransform().LookAt({0, 1, 4});
         h.Make("Sun").AddComponent<platform::Light>();
-        // The last shipped level, trimmed to three platforms of 4, 3 and 3 enemies.
+        // The last shipped level, trimmed to three platforms sharing the enemies 4 : 3 : 3.
         auto* tmpl = platform::Resources::Load<SceneObject>("Levels/10");
         auto& level = SceneObject::Instantiate(*tmpl, nullptr, glm::vec3(0), glm::quat(1, 0, 0, 0));
         auto platform = [&](int i) {
             return level.Find("Platform" + std::to_string(i))
                 ->GetComponent<Components::CPlatform>();
         };
-        // Spawning happens when a platform joins, a frame later: extra spawn points (repeats)
-        // and switched-off platforms take effect.
-        auto* p0 = platform(0);
-        p0->enemySpawnPoints.push_back(p0->enemySpawnPoints[0]);
-        p0->enemySpawnPoints.push_back(p0->enemySpawnPoints[1]);
-        auto* p2 = platform(2);
-        p2->enemySpawnPoints.push_back(p2->enemySpawnPoints[0]);
+        // Spawning happens when a platform joins, a frame later: extra spawn points and
+        // switched-off platforms take effect.
+        const int first = enemies * 4 / 10, second = enemies * 3 / 10;
+        FillSpawnPoints(*platform(0), first);
+        FillSpawnPoints(*platform(1), second);
+        FillSpawnPoints(*platform(2), enemies - first - second);
         platform(3)->Owner().SetActive(false);
         platform(4)->Owner().SetActive(false);
         world->CurrentLevel.SetValue(
@@ -104,19 +126,21 @@ int LiveEnemies() {
     return n;
 }
 
-void RoundFrame(benchmark::State& state, int width, int height) {
-    Round r(width, height);
+void RoundFrame(benchmark::State& state, int width, int height, int enemies = 10) {
+    Round r(width, height, enemies);
     for (auto _ : state) r.h.Step();
     state.counters["enemies"] = LiveEnemies();
 }
 
-void BM_RoundFrame(benchmark::State& state) { RoundFrame(state, 0, 0); }
+void BM_RoundFrame(benchmark::State& state) {
+    RoundFrame(state, 0, 0, static_cast<int>(state.range(0)));
+}
 void BM_RoundFrameRendered540x960(benchmark::State& state) { RoundFrame(state, 540, 960); }
 void BM_RoundFrameRendered1080x1920(benchmark::State& state) { RoundFrame(state, 1080, 1920); }
 
 }  // namespace
 
-BENCHMARK(BM_RoundFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoundFrame)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RoundFrameRendered540x960)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()

@@ -72,9 +72,12 @@ void CustomWalk(platform::SceneObject& go, EffectOwner owner,
 }
 
 void ResetWalk(platform::SceneObject& go, EffectOwner owner) {
-    // The whole subtree is visited: a graphic that never took an effect must not keep the
-    // owner's effects below it in place for ever.
-    if (GuiEffectState* s = FindState(go)) s->Reset(owner);
+    // A graphic without effect state ends the walk there: its children's effects stay in place.
+    if (go.GetComponent<platform::Graphic>()) {
+        GuiEffectState* s = FindState(go);
+        if (!s) return;
+        s->Reset(owner);
+    }
     ForChildren(go, [&](platform::SceneObject& c) { ResetWalk(c, owner); });
 }
 

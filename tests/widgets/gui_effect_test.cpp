@@ -111,14 +111,25 @@ TEST_F(GuiEffectTest, DesaturateWalkSkipsMarkedSubtreesAndRichTextMeshesAndDarke
     EXPECT_FLOAT_EQ(text->Color().a, 0.5f);
 }
 
-TEST_F(GuiEffectTest, ResetReachesTheWholeSubtreeEvenPastAnUntouchedGraphic) {
+TEST_F(GuiEffectTest, ResetPassesObjectsWithoutAGraphicAndStopsAtAGraphicWithoutState) {
     SceneObject& a = h.Make("Owner");
-    Image& root = Img(Root(), "Root");
-    Image& child = Img(root.Owner(), "Child");
-    GuiEffect::GrayEffect(child.Owner(), a);
-    GuiEffect::Reset(root.Owner(), a);
-    EXPECT_EQ(child.Color(), kRed);
+    SceneObject& holder = Root().CreateChild("Holder");  // no graphic
+    Image& touched = Img(holder, "Touched");
+    Image& below = Img(touched.Owner(), "Below");
+    GuiEffect::GrayEffect(holder, a);
+    Image& untouched = Img(holder, "Untouched");  // came after the effect: no state
+    Image& hidden = Img(untouched.Owner(), "Hidden");
+    GuiEffect::GrayEffect(hidden.Owner(), a);
+
+    GuiEffect::Reset(holder, a);
+    EXPECT_EQ(touched.Color(), kRed);
+    EXPECT_EQ(below.Color(), kRed);
+    EXPECT_EQ(hidden.Color(), settings->grayColor) << "the walk ended at the untouched graphic";
+    GuiEffect::Reset(hidden.Owner(), a);
+    EXPECT_EQ(hidden.Color(), kRed);
+
     // A custom material skips texts, and only the root without `recursive`.
+    Image& root = Img(Root(), "Root");
     Image& second = Img(root.Owner(), "Second");
     GuiEffect::SetCustomMaterial(root.Owner(), a, customA);
     EXPECT_EQ(root.GetMaterial(), customA);

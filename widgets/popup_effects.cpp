@@ -1,5 +1,7 @@
 #include "widgets/popup_effects.h"
 
+#include <memory>
+
 #include "platform/content/fields.h"
 #include "platform/object/scene_object.h"
 #include "platform/tween/tween.h"
@@ -39,14 +41,14 @@ void UIWindowPopupFx::StartFx() {
 
 void LabelPopupFx::CancelRun() {
     platform::Tweens::Kill(Owner());
-    if (_hold)
-        if (auto* engine = platform::Engine::Current()) engine->Cancel(_hold);
-    _hold = 0;
+    if (auto* engine = platform::Engine::Current())
+        for (platform::TimerId hold : _holds) engine->Cancel(hold);
+    _holds.clear();
 }
 
 void LabelPopupFx::OnEnabled() {
-    // Each enabling replays the effect from the start; an earlier run must not pop this one out.
-    CancelRun();
+    // Each enabling starts a run of its own; an earlier run still holds and pops out on its
+    // schedule.
     GetTransform().SetLocalScale(glm::vec3(startScale));
     platform::Ref<LabelPopupFx> self(this);
     platform::TweenOptions o;
@@ -56,15 +58,17 @@ void LabelPopupFx::OnEnabled() {
         LabelPopupFx* fx = self.get();
         auto* engine = platform::Engine::Current();
         if (!fx || !engine) return;
-        fx->_hold = engine->ScheduleAfter(platform::TimeKind::Scaled, fx->showDuration, [self] {
-            if (LabelPopupFx* f = self.get()) f->PopOut();
+        auto hold = std::make_shared<platform::TimerId>(0);
+        *hold = engine->ScheduleAfter(platform::TimeKind::Scaled, fx->showDuration, [self, hold] {
+            if (LabelPopupFx* f = self.get()) f->PopOut(*hold);
         });
+        fx->_holds.push_back(*hold);
     };
     platform::Tweens::Scale(GetTransform(), glm::vec3(1), animationTime, o);
 }
 
-void LabelPopupFx::PopOut() {
-    _hold = 0;
+void LabelPopupFx::PopOut(platform::TimerId hold) {
+    std::erase(_holds, hold);
     platform::Ref<platform::SceneObject> owner(&Owner());
     platform::TweenOptions o;
     o.ease = platform::Ease::InBack;

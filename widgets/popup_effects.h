@@ -44,9 +44,11 @@ public:
     void OnDestroyed() override;
 
 private:
+    // Ends every run at once (the object is going).
     void CancelRun();
-    void PopOut();
-    platform::TimerId _hold = 0;
+    void PopOut(platform::TimerId hold);
+    // The pending holds of the runs under way, one per enabling.
+    std::vector<platform::TimerId> _holds;
 };
 
 }  // namespace Nimbrel::Common::Modules::UI

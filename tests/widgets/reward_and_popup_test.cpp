@@ -158,19 +158,31 @@ TEST(PopupFx, ALabelPopsInHoldsPopsOutAndReplaysFromTheStartOnEachEnabling) {
     EXPECT_FLOAT_EQ(label.LocalScale().x, 0.3f);
     h.StepSeconds(0.52);
     EXPECT_FLOAT_EQ(label.LocalScale().x, 1.0f);
-    h.StepSeconds(0.9);
-    EXPECT_TRUE(label.Owner().ActiveSelf());
-    // Re-enabled during the hold: a new run, and the old hold never pops it out.
+    h.StepSeconds(1.0 + 0.52);
+    EXPECT_FALSE(label.Owner().ActiveSelf()) << "held 1 s, popped out and deactivated";
+    label.Owner().SetActive(true);
+    EXPECT_FLOAT_EQ(label.LocalScale().x, 0.3f) << "enabled again: pops in again";
+    h.StepSeconds(0.52);
+    EXPECT_FLOAT_EQ(label.LocalScale().x, 1.0f);
+}
+
+// Enabling again cancels nothing: the earlier run's hold and pop-out still follow, on its own
+// schedule, and deactivate the label in the middle of the later run.
+TEST(PopupFx, ALabelEnabledAgainDuringItsHoldIsStillPoppedOutByTheEarlierRun) {
+    platform::testing::Harness h;
+    Canvas& canvas = uitest::MakeCanvas(h);
+    h.Step();
+    RectTransform& label = uitest::MakeRect(canvas.Owner(), "Notice", {0, 0}, {10, 10});
+    label.Owner().SetActive(false);
+    label.Owner().AddComponent<LabelPopupFx>();
+    label.Owner().SetActive(true);
+    h.StepSeconds(0.52 + 0.9);  // in the first run's hold, which ends at 1.5 s
     label.Owner().SetActive(false);
     label.Owner().SetActive(true);
     EXPECT_FLOAT_EQ(label.LocalScale().x, 0.3f);
-    h.StepSeconds(0.52 + 0.9);
-    EXPECT_TRUE(label.Owner().ActiveSelf());
-    EXPECT_FLOAT_EQ(label.LocalScale().x, 1.0f);
-    h.StepSeconds(0.15 + 0.52);
-    EXPECT_FALSE(label.Owner().ActiveSelf());
-    label.Owner().SetActive(true);
-    EXPECT_FLOAT_EQ(label.LocalScale().x, 0.3f);
+    // The later run alone would hold the label until 1.42 + 0.5 + 1 = 2.92 s.
+    h.StepSeconds(0.65);
+    EXPECT_FALSE(label.Owner().ActiveSelf()) << "the first run popped it out at 2 s";
 }
 
 }  // namespace

@@ -42,9 +42,10 @@ void SpecialButton::OnFirstFrame() {
 
 void SpecialButton::OnPointerDown(PointerEventData& data) {
     if (HandlesLongPress) {
+        // Every press-down forgets the last long press; a new one is armed also on a button that
+        // is not interactable.
         held = false;
-        // A long press is only armed on a button that could take it.
-        if (IsInteractable()) Invoke(kLongPress, LongPressTimeout);
+        Invoke(kLongPress, LongPressTimeout);
     }
     Button::OnPointerDown(data);
     if (!EnableAnimation || !IsInteractable() || !ScaleTarget) return;
@@ -128,8 +129,8 @@ Routine SpecialButton::ScaleRoutine(glm::vec3 from, glm::vec3 to, float duration
 
 void SpecialButton::OnDisabled() {
     Button::OnDisabled();
-    // A lock disables only the component, which leaves routines and timed calls running.
-    CancelInvoke(kLongPress);
+    // A lock disables only the component, which leaves routines and timed calls running: the
+    // press animation is stopped here, a pending long press still fires.
     if (_scaleAnimation.IsSet()) StopRoutine(_scaleAnimation);
     _scaleAnimation = RoutineHandle();
     if (_pointerPressed && ScaleTarget) {

@@ -171,25 +171,23 @@ TEST(SpecialButton, LongPressSwallowsTheClickButNotItsFeedback) {
     EXPECT_EQ(s.clicks, 2);
     EXPECT_EQ(before, 2);
 
-    // A lock in the middle of a press cancels the pending long press for good.
+    // A lock in the middle of a press leaves the pending long press to fire.
     s.Down();
     s.button->Lock(true, *s.canvas);
-    s.button->Lock(false, *s.canvas);
-    s.h.StepSeconds(1.5);
-    EXPECT_EQ(longPresses, 1);
-
-    // Every press-down forgets the last long press, also on a button that cannot take a new one.
-    s.Up();
-    s.Down();
     s.h.StepSeconds(1.1);
-    ASSERT_TRUE(s.button->Held());
+    EXPECT_EQ(longPresses, 2);
+    s.button->Lock(false, *s.canvas);
     s.Up();
+
+    // Every press-down forgets the last long press and arms a new one, also on a button that is
+    // not interactable.
+    ASSERT_TRUE(s.button->Held());
     s.button->SetInteractable(false);
     s.Down();
     EXPECT_FALSE(s.button->Held());
-    s.h.StepSeconds(1.5);
-    EXPECT_FALSE(s.button->Held()) << "never armed on a button that cannot be pressed";
-    EXPECT_EQ(longPresses, 2);
+    s.h.StepSeconds(1.1);
+    EXPECT_TRUE(s.button->Held());
+    EXPECT_EQ(longPresses, 3);
 }
 
 TEST(SpecialButton, ReleaseAfterABlockedFirstPressKeepsItsScale) {

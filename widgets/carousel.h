@@ -79,7 +79,9 @@ public:
             _rowMultiplier = std::max(1, grid->ConstraintCount());
             return;
         }
-        // As many cells as fit across the view, at least one.
+        // As many cells as fit across the view, at least one: the count the grid itself lays
+        // out. (The smallest k with cell + k * (cell + gap) >= length is one short at an exact
+        // fit, 320 / 100 / 10 giving 2 where the grid shows 3, and rows would be swapped apart.)
         float length = viewRect.Size()[across];
         float cell = grid->CellSize()[across], gap = grid->Spacing()[across];
         float step = cell + gap;

@@ -212,6 +212,40 @@ TEST_F(CarouselTest, AGridSwapsWholeRowsAndItsRowSizeComesFromTheView) {
     EXPECT_EQ(ContentOrder(), (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
+// A flexible grid's row size is the count of cells the grid lays out across the view, also at an
+// exact fit (3 x 100 + 2 x 10 = 320), where "the smallest k with cell + k x step >= length" would
+// give one fewer than the grid shows.
+TEST_F(CarouselTest, AFlexibleGridsRowSizeIsTheGridsOwnColumnCount) {
+    struct Case {
+        float width;
+        int row;
+    };
+    for (Case c : {Case{320, 3}, Case{330, 3}, Case{300, 2}, Case{210, 2}, Case{200, 1}}) {
+        SCOPED_TRACE(c.width);
+        factory = std::make_shared<CellFactory>();
+        Make(
+            "Vantor.Gui.Carousel.CarouselVerticalScroller", {320, 320}, "",
+            R"({"type": "Platform.UI.GridLayoutGroup", "fields": {"cellSize": [100, 100], "spacing": [10, 10]}})",
+            R"("verticalFit": "PreferredSize")");
+        // The view at this width (the template stays cached), its content stretched across it.
+        scroller->ViewRect()->SetSizeDelta({c.width, 320});
+        RectTransform& content = *scroller->Content();
+        content.SetAnchorMin({0, 1});
+        content.SetAnchorMax({1, 1});
+        content.SetPivot({0.5f, 1});
+        content.SetSizeDelta({0, 0});
+        Carousel<int> grid(*scroller, factory);
+        EXPECT_EQ(grid.RowMultiplier(), c.row);
+        grid.Init(Data(12));
+        h.Step();
+        ASSERT_FALSE(factory->made.empty());
+        const float firstRow = factory->made[0]->rect->AnchoredPosition().y;
+        int columns = 0;
+        for (auto& cell : factory->made) columns += cell->rect->AnchoredPosition().y == firstRow;
+        EXPECT_EQ(columns, c.row) << "the grid's own columns";
+    }
+}
+
 TEST_F(CarouselTest, EmptyAndMissingDataMakeNoViews) {
     Vantor::Utils::VantorLogPassScope pass;
     Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100});

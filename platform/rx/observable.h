@@ -107,7 +107,8 @@ public:
         -> Observable<typename std::invoke_result_t<F&, const T&>::ValueType>;
     // Lets a value through, then drops the values of the next `seconds`.
     Observable<T> ThrottleFirst(double seconds, TimeKind kind = TimeKind::Unscaled) const;
-    // Whichever stream emits first wins; the other is dropped.
+    // Whichever stream emits first wins; the other is dropped. A first stream that emits (or
+    // ends) inside its own subscription decides the race there: the other is never subscribed.
     Observable<T> Amb(const Observable<T>& other) const;
     Observable<T> Merge(const Observable<T>& other) const;
     // Calls `f` with each value on its way through.

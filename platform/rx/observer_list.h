@@ -10,6 +10,11 @@
 // called, and the first exception is rethrown to the publisher once the dispatch is over (later
 // ones go to the unhandled-error reporter). So a value, a completion or a failure reaches every
 // subscriber or none, and the next publish finds the list as the last one left it.
+//
+// An operator's own callback that throws (a Select selector, a Where predicate, a Do action, a
+// SelectMany selector) counts as a throwing observer of the stream it sits on: the exception goes
+// to the publisher the same way (for the frame loop's streams, to the engine log), no error is
+// sent down the chain, the subscription stays, and the next value passes the operator again.
 
 #include <algorithm>
 #include <cstddef>

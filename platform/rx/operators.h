@@ -387,10 +387,13 @@ Observable<T> ObservableOps<Self, T>::Amb(const Observable<T>& other) const {
                                }};
         };
         auto a = src.Subscribe(side(1));
-        if (s->winner == 2 || s->done)
+        if (s->done)
             a.Dispose();
         else
             s->up = a;
+        // A first source that won (or ended the race) inside its subscription leaves the other
+        // unsubscribed: a cold loser never starts, so its side effects never run.
+        if (s->winner != 0 || s->done) return S::Handle(s);
         auto b = other.Subscribe(side(2));
         if (s->winner == 1 || s->done)
             b.Dispose();

@@ -566,6 +566,63 @@ TEST_F(RxTest, AmbRacesAValueAgainstARealTimeTimer) {
     EXPECT_EQ(out, (std::vector<std::string>{"7", "timeout"}));
 }
 
+// A race decided inside the first source's subscription (a property replaying its value, a
+// Return) never subscribes the second: a cold loser's subscription side effects never run.
+TEST_F(RxTest, AmbSubscribesNoSourceAfterTheWinnerIsKnown) {
+    int loserSubscribed = 0;
+    auto cold = Observable<int>([&](Observer<int> o) {
+        ++loserSubscribed;
+        o.Next(99);
+        return Disposable::Empty();
+    });
+    std::vector<int> out;
+    ReactiveProperty<int> current(7);
+    CompositeDisposable subs;
+    current.Amb(cold).Subscribe([&](int v) { out.push_back(v); }).AddTo(subs);
+    Observable<int>::Return(3).Amb(cold).Subscribe([&](int v) { out.push_back(v); }).AddTo(subs);
+    Observable<int>::Empty().Amb(cold).Subscribe([&](int v) { out.push_back(v); }).AddTo(subs);
+    EXPECT_EQ(loserSubscribed, 0);
+    current.SetValue(8);
+    EXPECT_EQ(out, (std::vector<int>{7, 3, 8}));
+    // Undecided by the first, the second is subscribed and may win.
+    Subject<int> quiet;
+    quiet.AsObservable().Amb(cold).Subscribe([&](int v) { out.push_back(v); }).AddTo(subs);
+    EXPECT_EQ(loserSubscribed, 1);
+    EXPECT_EQ(out.back(), 99);
+    EXPECT_FALSE(quiet.HasObservers());
+}
+
+// An operator's callback that throws acts as a throwing observer: the publisher gets the
+// exception, no error goes down the chain, and the next value passes the operator again.
+TEST_F(RxTest, AThrowingSelectorOrPredicateReachesThePublisherAndTheStreamGoesOn) {
+    Subject<int> s;
+    CompositeDisposable subs;
+    std::vector<int> selected, filtered, direct;
+    int errors = 0;
+    s.AsObservable()
+        .Select([](int v) {
+            if (v == 1) throw std::runtime_error("selector");
+            return v * 10;
+        })
+        .Subscribe([&](int v) { selected.push_back(v); }, [&](std::exception_ptr) { ++errors; })
+        .AddTo(subs);
+    s.AsObservable()
+        .Where([](int v) {
+            if (v == 2) throw std::logic_error("predicate");
+            return true;
+        })
+        .Subscribe([&](int v) { filtered.push_back(v); }, [&](std::exception_ptr) { ++errors; })
+        .AddTo(subs);
+    s.Subscribe([&](int v) { direct.push_back(v); }).AddTo(subs);
+    EXPECT_THROW(s.OnNext(1), std::runtime_error);
+    EXPECT_THROW(s.OnNext(2), std::logic_error);
+    s.OnNext(3);
+    EXPECT_EQ(selected, (std::vector<int>{20, 30}));
+    EXPECT_EQ(filtered, (std::vector<int>{1, 3}));
+    EXPECT_EQ(direct, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(errors, 0);
+}
+
 TEST_F(RxTest, ErrorsWithoutHandlerGoToTheEngineLog) {
     Subject<int> s;
     s.Subscribe([](int) {});

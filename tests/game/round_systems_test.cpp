@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <glm/gtc/quaternion.hpp>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/loop/time.h"
 #include "round_fixture.h"
 
 namespace GameTests {
@@ -74,9 +76,25 @@ TEST_F(RoundFixture, ProgressionVisitsPlatformsByOrderAndWins) {
         Settle();
         CPlayer* player = Player();
         ASSERT_NE(player, nullptr);
+        // Per platform: when it became the active one, when the player was sent towards its
+        // spot, whether the player walked, and how the arrival found the player.
+        struct Walk {
+            double activeAt = -1, sentAt = -1;
+            bool walked = false, walkingAtArrival = true;
+            float distanceAtArrival = -1;
+        };
+        std::map<int, Walk> walks;
+        auto spotOf = [&](const CPlatform& p) { return p.playerPositions[0]->Position(); };
         std::vector<int> visits;
-        auto arrivals = player->OnReachActivePlatform.Subscribe(
-            [&](const Ref<CPlatform>& p) { visits.push_back(p->order); });
+        auto active = player->ActivePlatform.Subscribe([&](const Ref<CPlatform>& p) {
+            if (p.alive()) walks[p->order].activeAt = platform::Time::TimeSinceStart();
+        });
+        auto arrivals = player->OnReachActivePlatform.Subscribe([&](const Ref<CPlatform>& p) {
+            visits.push_back(p->order);
+            Walk& w = walks[p->order];
+            w.walkingAtArrival = player->IsWalking.Value();
+            w.distanceAtArrival = glm::distance(player->GetTransform().Position(), spotOf(*p));
+        });
         int wins = 0;
         auto won = game->WinConditionReached.Subscribe([&] { ++wins; });
         StartRound();
@@ -86,9 +104,28 @@ TEST_F(RoundFixture, ProgressionVisitsPlatformsByOrderAndWins) {
             EXPECT_EQ(wins, 1);
             EXPECT_TRUE(player->IsWinning.Value());
         }
-        for (int i = 0; i < 60 * 30 && wins == 0; ++i) h.Step();
+        for (int i = 0; i < 60 * 30 && wins == 0; ++i) {
+            h.Step();
+            CPlatform* q = player->ActivePlatform.Value().get();
+            if (!q) continue;
+            Walk& w = walks[q->order];
+            glm::vec3 d = player->agent->Destination() - spotOf(*q);
+            if (w.sentAt < 0 && player->agent->HasPath() && glm::length(glm::vec2(d.x, d.z)) < 0.1f)
+                w.sentAt = platform::Time::TimeSinceStart();
+            w.walked = w.walked || player->IsWalking.Value();
+        }
         EXPECT_EQ(visits, c.visits);
         EXPECT_EQ(wins, 1);
+        for (std::size_t v = 1; v < c.visits.size(); ++v) {
+            SCOPED_TRACE(::testing::Message() << "platform " << c.visits[v]);
+            const Walk& w = walks[c.visits[v]];
+            EXPECT_GE(w.sentAt - w.activeAt, 0.5 - 1e-6) << "the walk waits 0.5 s";
+            EXPECT_LE(w.sentAt - w.activeAt, 0.5 + 2.0 / 60);
+            EXPECT_TRUE(w.walked);
+            EXPECT_FALSE(w.walkingAtArrival) << "arrives once the agent has stopped";
+            EXPECT_LE(w.distanceAtArrival, player->agent->StoppingDistance() + 0.15f);
+        }
+        active.Dispose();
         arrivals.Dispose();
         won.Dispose();
         platform::Object::Destroy(&level);

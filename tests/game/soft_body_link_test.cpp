@@ -152,14 +152,26 @@ TEST(LinkJump, AgentHopsAcrossALink) {
     ASSERT_TRUE(agent->SetDestination({0, 0, 6.5f}));
     float peak = -1;
     int onLink = 0;
+    bool paused = false;
     for (int i = 0; i < 60 * 6; ++i) {
         h.Step();
-        if (agent->IsOnOffMeshLink()) {
-            ++onLink;
-            peak = std::max(peak, a.GetTransform().Position().y);
+        if (!agent->IsOnOffMeshLink()) continue;
+        ++onLink;
+        peak = std::max(peak, a.GetTransform().Position().y);
+        if (onLink == 20 && !paused) {
+            // Halfway up: time stops, and so does the hop, still on the link.
+            paused = true;
+            platform::Time::SetTimeScale(0);
+            h.Step();  // shows the point the last frame's time reached
+            const glm::vec3 at = a.GetTransform().Position();
+            h.Step(30);
+            EXPECT_EQ(a.GetTransform().Position(), at);
+            EXPECT_TRUE(agent->IsOnOffMeshLink());
+            platform::Time::SetTimeScale(1);
         }
     }
+    EXPECT_TRUE(paused);
     EXPECT_GT(peak, 2.5f);
-    EXPECT_NEAR(onLink, 60, 4);
+    EXPECT_NEAR(onLink, 60, 4) << "the frames at time scale 0 not counted";
     EXPECT_NEAR(a.GetTransform().Position().z, 6.5f, 0.3f);
 }

@@ -15,6 +15,7 @@ using Vantor::Quillet::Gui::SpecialButton;
 namespace {
 
 constexpr const char* kNoSound = "[MSound]: Action failed";
+constexpr const char* kNoVibration = "[MVibration]: Action failed";
 
 struct ButtonScene {
     platform::testing::Harness h;
@@ -43,12 +44,15 @@ struct ButtonScene {
     void Down() { button->OnPointerDown(ev); }
     void Up() { button->OnPointerUp(ev); }
     void Click() { button->OnPointerClick(ev); }
-    std::size_t Sounds() const {
+    // Without the sound and vibration managers each play reports itself in the log.
+    std::size_t Logged(const char* what) const {
         std::size_t n = 0;
         for (auto& t : const_cast<platform::testing::Harness&>(h).log().Texts(LogType::Error))
-            n += t.find(kNoSound) != std::string::npos;
+            n += t.find(what) != std::string::npos;
         return n;
     }
+    std::size_t Sounds() const { return Logged(kNoSound); }
+    std::size_t Vibrations() const { return Logged(kNoVibration); }
     float Scale() const { return rect->LocalScale().x; }
 };
 
@@ -155,7 +159,8 @@ TEST(SpecialButton, LongPressSwallowsTheClickButNotItsFeedback) {
     s.Click();
     EXPECT_EQ(s.clicks, 0);
     EXPECT_EQ(before, 0);
-    EXPECT_EQ(s.Sounds(), 1u) << "sound and vibration still play";
+    EXPECT_EQ(s.Sounds(), 1u) << "the sound still plays";
+    EXPECT_EQ(s.Vibrations(), 1u) << "the vibration still plays";
 
     // Released early, or left: no long press, and the click goes through.
     s.Down();
@@ -265,6 +270,7 @@ TEST(SpecialButton, StillButtonsStillSoundAndClick) {
         s.Click();
         EXPECT_EQ(s.clicks, 0);
         EXPECT_EQ(s.Sounds(), 1u);
+        EXPECT_EQ(s.Vibrations(), 1u);
     }
     // The cheapest quality level switches the animation off at the first frame, for good.
     QualitySettings::SetQualityLevel(0);
@@ -279,6 +285,7 @@ TEST(SpecialButton, StillButtonsStillSoundAndClick) {
         s.Click();
         EXPECT_EQ(s.clicks, 1);
         EXPECT_EQ(s.Sounds(), 1u);
+        EXPECT_EQ(s.Vibrations(), 1u);
     }
     QualitySettings::Reset();
 }

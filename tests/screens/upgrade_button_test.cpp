@@ -81,7 +81,7 @@ TEST_F(UpgradeTest, EmptyPricesAreMaxAtOnceAndBadIdsAreRefused) {
     EXPECT_TRUE(max->ActiveSelf());
     EXPECT_EQ(label->GetText(), "LEVEL 1");
 
-    // Rebinding to another upgrade drops the first binding.
+    // Rebinding to another upgrade shows that one.
     widget->Init(1).Forget();
     data->Money.SetValue(10);
     EXPECT_TRUE(buy->Interactable());
@@ -99,6 +99,25 @@ TEST_F(UpgradeTest, EmptyPricesAreMaxAtOnceAndBadIdsAreRefused) {
     Click(*buy);
     EXPECT_EQ(data->Money.Value(), 10);
     EXPECT_EQ(upgrades, 0);
+}
+
+// Rebinding drops the first binding: a click buys the new upgrade alone and charges once, and
+// money no longer reaches the first upgrade's price check.
+TEST_F(UpgradeTest, RebindingDropsTheFirstBinding) {
+    Build({{10, 20}, {30, 40}});
+    data->Money.SetValue(100);
+    widget->Init(0).Forget();
+    EXPECT_EQ(price->GetText(), "10");
+    widget->Init(1).Forget();
+    EXPECT_EQ(price->GetText(), "30");
+    data->Money.SetValue(25);
+    EXPECT_FALSE(buy->Interactable()) << "25 buys upgrade 0 but not upgrade 1";
+    data->Money.SetValue(100);
+    Click(*buy);
+    EXPECT_EQ(data->Money.Value(), 70);
+    EXPECT_EQ(data->UpgradeLevels[0], 0);
+    EXPECT_EQ(data->UpgradeLevels[1], 1);
+    EXPECT_EQ(upgrades, 1);
 }
 
 }  // namespace

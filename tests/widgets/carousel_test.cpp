@@ -143,8 +143,18 @@ TEST_F(CarouselTest, ALoopedFillAlternatesAroundTheStartAndShortDataMakesNoSpare
     ASSERT_NE(zero, order.end());
     EXPECT_EQ(*(zero - 1), 9);
     EXPECT_EQ(*(zero + 1), 1);
-    // Forward past the end continues with the start.
-    for (int i = 0; i < 12; ++i) ASSERT_TRUE(looped.SwapForward().has_value());
+    // Forward past the end continues with the start: each swap brings in the datum after the
+    // last one shown, 0 after 9.
+    bool wrapped = false;
+    for (int i = 0; i < 12; ++i) {
+        const int last = ContentOrder().back();
+        ASSERT_TRUE(looped.SwapForward().has_value());
+        const std::vector<int> now = ContentOrder();
+        EXPECT_EQ(now.back(), (last + 1) % 10) << "swap " << i;
+        EXPECT_EQ(now.size(), order.size());
+        wrapped = wrapped || (last == 9 && now.back() == 0);
+    }
+    EXPECT_TRUE(wrapped);
     EXPECT_EQ(looped.Items().size(), placed.size());
 
     looped.Clear();

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "game/agent_link_move.h"
+#include "game/physics_settings.h"
 #include "game/soft_body.h"
 #include "platform/loop/time.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/object/scene_object.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/random/random.h"
 #include "platform/testing/harness.h"
 
 using Vantor::Quillet::Scripts::Components::SoftBody;
@@ -112,6 +116,78 @@ TEST(SoftBodyFormulas, RestShapeRespawnAndFlatBox) {
     flat.SetActive(true);
     EXPECT_FALSE(f->Enabled());
     EXPECT_TRUE(h.log().ContainsSubstring("(no parent)>Flat has no positive rest volume"));
+}
+
+// Dropped onto a lower collider the body lands (a higher one is no landing), rests on it with no
+// mass inside it, kicks downwards once between 3 s and 4 s after the landing, and leaving the
+// "Play Area" trigger puts it back at its start position and scale, still, its rotation kept.
+TEST(SoftBodyContacts, LandingKickAndPlayAreaRespawn) {
+    platform::testing::Harness h;
+    platform::Random::InitState(1);  // the waits drawn at the landings
+
+    Vantor::Quillet::Scripts::PhysicsProjectSettings::ApplyShipped();
+    auto& area = h.Make("PlayArea");
+    area.SetLayer(platform::Layers::NameToLayer("Play Area"));
+    auto* areaBox = area.AddComponent<platform::BoxCollider>();
+    areaBox->SetIsTrigger(true);
+    areaBox->SetSize({20, 20, 20});
+    auto& ground = h.Make("Ground");
+    ground.GetTransform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<platform::BoxCollider>()->SetSize({10, 1, 10});
+    auto& above = h.Make("Above");  // overlapped at the start, but higher: no landing
+    above.GetTransform().SetPosition({0, 2.6f, 0});
+    above.AddComponent<platform::BoxCollider>()->SetSize({0.2f, 0.2f, 0.2f});
+
+    auto& o = h.Make("Jelly", false);
+    o.GetTransform().SetPosition({0, 2, 0});
+    const glm::quat turned = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
+    o.GetTransform().SetRotation(turned);
+    o.AddComponent<platform::BoxCollider>()->SetIsTrigger(true);
+    // Trigger contacts need a body on one side: the jelly's is kinematic, moved by its masses.
+    o.AddComponent<platform::Rigidbody>()->SetIsKinematic(true);
+    auto* body = o.AddComponent<SoftBody>();
+    o.SetActive(true);
+    h.StepSeconds(0.2);
+    EXPECT_EQ(body->LandedAt(), 0.0f) << "the higher collider is no landing";
+
+    for (int i = 0; i < 60 * 3 && body->LandedAt() == 0.0f; ++i) h.Step();
+    ASSERT_GT(body->LandedAt(), 0.0f);
+    EXPECT_GE(body->Wait(), 3.0f);
+    EXPECT_LE(body->Wait(), 4.0f);
+    h.StepSeconds(1.0);
+    for (const auto& p : body->Positions()) EXPECT_GT(p.y, -0.05f) << "pushed out of the ground";
+
+    // The kick: every mass gets 8.5 units per second downwards, once, the drawn wait after the
+    // last landing (a bounce lands again).
+    int kicks = 0;
+    for (int i = 0; i < 60 * 5; ++i) {
+        std::array<glm::vec3, SoftBody::kMasses> before = body->Velocities();
+        const float landedAt = body->LandedAt(), wait = body->Wait();
+        h.Step();
+        if (landedAt > 0.0f && body->LandedAt() == 0.0f) {
+            ++kicks;
+            const float after = static_cast<float>(platform::Time::TimeSinceStart()) - landedAt;
+            EXPECT_GE(after, wait - 0.02f);
+            EXPECT_LE(after, wait + 0.05f);
+            float drop = 0;
+            for (int m = 0; m < SoftBody::kMasses; ++m)
+                drop += before[static_cast<std::size_t>(m)].y -
+                        body->Velocities()[static_cast<std::size_t>(m)].y;
+            EXPECT_GT(drop / SoftBody::kMasses, 4.0f) << "kicked downwards";
+        }
+    }
+    EXPECT_EQ(kicks, 1);
+
+    // Thrown out of the play area: back at the start, still, the rotation kept.
+    body->SetVelocities({0, 0, 80});
+    const char* left = "(no parent)>Jelly left the play area, and will be respawned";
+    for (int i = 0; i < 30 && !h.log().ContainsSubstring(left); ++i) h.Step();
+    ASSERT_TRUE(h.log().ContainsSubstring(left));
+    EXPECT_LT(glm::distance(o.GetTransform().Position(), glm::vec3(0, 2, 0)), 0.1f);
+    EXPECT_LT(glm::distance(o.GetTransform().LocalScale(), glm::vec3(1)), 0.05f);
+    for (const auto& v : body->Velocities()) EXPECT_LT(glm::length(v), 1.0f);
+    EXPECT_LT(glm::angle(o.GetTransform().Rotation() * glm::inverse(turned)), 1e-3f);
+    platform::Physics::ResetSettings();
 }
 
 // The hop: on the line at both ends, h above its midpoint at t = 0.5, the line clamped.

@@ -144,8 +144,19 @@ float CanvasScaler::ComputeScale(glm::ivec2 screen, float dpi) const {
             if (reference_.x <= 0 || reference_.y <= 0) break;
             float lw = std::log2(static_cast<float>(screen.x) / reference_.x);
             float lh = std::log2(static_cast<float>(screen.y) / reference_.y);
-            float m = std::clamp(match_, 0.0f, 1.0f);
-            s = std::pow(2.0f, lw + (lh - lw) * m);
+            switch (match_mode_) {
+                case ScreenMatchMode::Expand:
+                    s = std::pow(2.0f, std::min(lw, lh));
+                    break;
+                case ScreenMatchMode::Shrink:
+                    s = std::pow(2.0f, std::max(lw, lh));
+                    break;
+                default: {
+                    float m = std::clamp(match_, 0.0f, 1.0f);
+                    s = std::pow(2.0f, lw + (lh - lw) * m);
+                    break;
+                }
+            }
             break;
         }
         case ScaleMode::ConstantPhysicalSize:

@@ -124,6 +124,13 @@ public:
     void SetScaleFactor(float s) { scale_factor_ = s; }
     glm::vec2 ReferenceResolution() const { return reference_; }
     void SetReferenceResolution(glm::vec2 r) { reference_ = r; }
+    // How a screen of another shape than the reference is met (scale-with-screen-size mode):
+    // by a blend of the width and height scales (the match below), by expanding the canvas so
+    // that the whole reference fits the screen (the smaller scale), or by shrinking it so that
+    // the reference covers the screen (the larger scale).
+    enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
+    ScreenMatchMode GetScreenMatchMode() const { return match_mode_; }
+    void SetScreenMatchMode(ScreenMatchMode m) { match_mode_ = m; }
     // 0 matches the width, 1 the height (scale-with-screen-size mode).
     float MatchWidthOrHeight() const { return match_; }
     void SetMatchWidthOrHeight(float m) { match_ = m; }
@@ -138,6 +145,7 @@ private:
     float scale_factor_ = 1.0f;
     glm::vec2 reference_{800.0f, 600.0f};
     float match_ = 0.0f;
+    ScreenMatchMode match_mode_ = ScreenMatchMode::MatchWidthOrHeight;
     float pixels_per_unit_ = 100.0f;
 };
 

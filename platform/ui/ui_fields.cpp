@@ -29,6 +29,10 @@ PLATFORM_ENUM(::platform::CanvasScaler::ScaleMode, "Platform.UI.CanvasScaler.Sca
               {::platform::CanvasScaler::ScaleMode::ConstantPixelSize, "ConstantPixelSize"},
               {::platform::CanvasScaler::ScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"},
               {::platform::CanvasScaler::ScaleMode::ConstantPhysicalSize, "ConstantPhysicalSize"})
+PLATFORM_ENUM(::platform::CanvasScaler::ScreenMatchMode, "Platform.UI.CanvasScaler.ScreenMatchMode",
+              {::platform::CanvasScaler::ScreenMatchMode::MatchWidthOrHeight, "MatchWidthOrHeight"},
+              {::platform::CanvasScaler::ScreenMatchMode::Expand, "Expand"},
+              {::platform::CanvasScaler::ScreenMatchMode::Shrink, "Shrink"})
 PLATFORM_ENUM(::platform::Selectable::Transition, "Platform.UI.Selectable.Transition",
               {::platform::Selectable::Transition::None, "None"},
               {::platform::Selectable::Transition::ColorTint, "ColorTint"})
@@ -185,6 +189,7 @@ PLATFORM_FIELDS(CanvasScaler, f) {
     f.Field("scaleFactor", &CanvasScaler::scale_factor_);
     f.Field("referenceResolution", &CanvasScaler::reference_);
     f.Field("matchWidthOrHeight", &CanvasScaler::match_);
+    f.Field("screenMatchMode", &CanvasScaler::match_mode_);
     f.Field("referencePixelsPerUnit", &CanvasScaler::pixels_per_unit_);
 }
 

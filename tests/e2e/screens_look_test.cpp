@@ -186,5 +186,50 @@ TEST_F(ScreensLook, TheRateDialogOfTheLevelCheckWorksEachTime) {
     ExpectNoErrors();
 }
 
+// Windows of any shape from 480 x 640 to 1920 x 1080: the canvas keeps the whole reference
+// layout on the screen, so the lobby's parts stay apart and its buttons stay usable.
+TEST_F(GameRun, TheLobbyKeepsItsPartsApartOnScreensOfAnyShape) {
+    StartGame();
+    auto rectOf = [](std::string_view screen, const char* name) -> platform::RectTransform* {
+        Vantor::Gui::GuiControllerBase* c = AutoPlayer::FindScreen(screen);
+        platform::SceneObject* o = c ? c->Owner().Find(name) : nullptr;
+        return o ? platform::RectOf(*o) : nullptr;
+    };
+    const std::vector<std::pair<const char*, const char*>> parts = {
+        {"TopPanel", "Level"},
+        {"TopPanel", "Money"},
+        {"TopPanel", "Settings/Gear"},
+        {"LobbyScreen", "LevelStrip"},
+        {"LobbyScreen", "Upgrades/Upgrade0"},
+        {"LobbyScreen", "Upgrades/Upgrade1"},
+        {"LobbyScreen", "Play"},
+        {"LobbyScreen", "Collection"}};
+    for (glm::ivec2 size : {glm::ivec2(480, 640), glm::ivec2(800, 600), glm::ivec2(540, 700),
+                            glm::ivec2(1920, 1080), glm::ivec2(1080, 2400)}) {
+        SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
+        platform::UiScreen::Set(size);
+        player.Step(3);
+        std::vector<platform::UiRectF> rects;
+        for (auto& [screen, name] : parts) {
+            platform::RectTransform* r = rectOf(screen, name);
+            ASSERT_NE(r, nullptr) << name;
+            const auto c = r->WorldCorners();
+            const platform::UiRectF box{c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+            EXPECT_TRUE(box.x >= -0.5f && box.y >= -0.5f && box.x + box.width <= size.x + 0.5f &&
+                        box.y + box.height <= size.y + 0.5f)
+                << name << " is not wholly on the screen";
+            for (std::size_t i = 0; i < rects.size(); ++i)
+                EXPECT_FALSE(box.Overlaps(rects[i])) << name << " overlaps " << parts[i].second;
+            rects.push_back(box);
+        }
+        for (const char* button : {"playBtn", "collectionBtn"}) {
+            platform::Selectable* b = AutoPlayer::FindButton("LobbyScreen", button);
+            ASSERT_NE(b, nullptr);
+            std::string why;
+            EXPECT_TRUE(AutoPlayer::Tappable(*b, &why)) << button << ": " << why;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace E2E

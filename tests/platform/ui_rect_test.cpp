@@ -220,6 +220,15 @@ TEST(Canvas, ScalerModes) {
     EXPECT_NEAR(s.ComputeScale({540, 960}, 160), 0.5f, 1e-5);
     s.SetMatchWidthOrHeight(1);
     EXPECT_NEAR(s.ComputeScale({1080, 960}, 160), 0.5f, 1e-5);
+    // Expand: the whole reference fits any shape of screen; shrink: it covers the screen.
+    s.SetReferenceResolution({1080, 1920});
+    s.SetScreenMatchMode(CanvasScaler::ScreenMatchMode::Expand);
+    EXPECT_NEAR(s.ComputeScale({800, 600}, 160), 600.0f / 1920.0f, 1e-5);
+    EXPECT_NEAR(s.ComputeScale({540, 960}, 160), 0.5f, 1e-5);
+    EXPECT_NEAR(s.ComputeScale({540, 2400}, 160), 0.5f, 1e-5);
+    s.SetScreenMatchMode(CanvasScaler::ScreenMatchMode::Shrink);
+    EXPECT_NEAR(s.ComputeScale({800, 600}, 160), 800.0f / 1080.0f, 1e-5);
+    s.SetScreenMatchMode(CanvasScaler::ScreenMatchMode::MatchWidthOrHeight);
     s.SetReferenceResolution({0, 0});  // bad data falls back to 1, never 0 or NaN
     EXPECT_EQ(s.ComputeScale({1080, 1920}, 160), 1.0f);
     s.SetUiScaleMode(CanvasScaler::ScaleMode::ConstantPixelSize);

@@ -65,12 +65,13 @@ void ReactionPlayer::Look() {
     const float r = std::sqrt(unit(rng_)) * model_.aimSpread * seen.front().radius;
     const glm::vec2 at = seen.front().centre + r * glm::vec2(std::cos(angle), std::sin(angle));
     lastTap_ = now;
-    ++taps_;
+    taps_.push_back({now, firstSeen_[seen.front().sphere]});
     player_.Tap(at);
 }
 
 ReactionPlayer::Outcome ReactionPlayer::PlayRound(int maxFrames) {
     firstSeen_.clear();
+    taps_.clear();
     const long long until = player_.FramesStepped() + maxFrames;
     while (player_.FramesStepped() < until) {
         if (AutoPlayer::IsShown("WinScreen")) return Outcome::Won;

@@ -48,7 +48,14 @@ public:
 
     // Plays the round under way (the game screen shows) until its result screen shows.
     Outcome PlayRound(int maxFrames = kRoundFrames);
-    int Taps() const { return taps_; }
+    int Taps() const { return static_cast<int>(taps_.size()); }
+
+    // Each tap of the last round: when it was made and when its sphere was first seen, in
+    // unscaled seconds.
+    struct Tap {
+        double at = 0, seen = 0;
+    };
+    const std::vector<Tap>& TapLog() const { return taps_; }
 
 private:
     // One frame of looking; taps (two frames) when a tap is due, else steps one frame.
@@ -60,7 +67,7 @@ private:
     // When each sphere was first seen, in unscaled seconds.
     std::unordered_map<const void*, double> firstSeen_;
     double lastTap_ = -1e9;
-    int taps_ = 0;
+    std::vector<Tap> taps_;
 };
 
 }  // namespace quillet::autoplay

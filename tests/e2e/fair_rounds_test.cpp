@@ -243,6 +243,15 @@ TEST_P(FairRounds, EveryEnemyIsSeenInTimeAReactingPlayerWinsAndDoingNothingLoses
         const auto outcome = reacting.PlayRound();
         ASSERT_NE(outcome, ReactionPlayer::Outcome::Stuck) << Errors();
         eye.Step(2);
+        // The player kept to a person's pace.
+        const auto& taps = reacting.TapLog();
+        ASSERT_FALSE(taps.empty());
+        for (std::size_t i = 0; i < taps.size(); ++i) {
+            EXPECT_GE(taps[i].at - taps[i].seen, 0.35 - 1e-6) << "tap " << i;
+            if (i > 0) {
+                EXPECT_GE(taps[i].at - taps[i - 1].at, 1.0 / 3.0 - 1e-6) << "tap " << i;
+            }
+        }
 
         // Each enemy was wholly in view for 1.5 s before it could first touch the player.
         for (auto& r : round.enemies) {

@@ -200,7 +200,7 @@ GuiControllerBase* GuiManager::ShowGui(const TypeInfo& type, DisplayMode mode,
     GuiControllerBase* controller = Show(type, mode);
     if (init) init(*controller);
     controller->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
-    if (mode == DisplayMode::DialogCloseOthers)
+    if (RulesOf(mode).closesDialogs)
         if (auto* gc = dynamic_cast<GuiController*>(controller)) {
             gc->ResetSortingOrder();
             UpdateModal();
@@ -213,9 +213,10 @@ GuiControllerBase* GuiManager::ShowGui(const TypeInfo& type, DisplayMode mode,
 }
 
 GuiControllerBase* GuiManager::Show(const TypeInfo& type, DisplayMode mode) {
-    if (mode == DisplayMode::DialogHideScreen) {
+    const DisplayModeRules& rules = RulesOf(mode);
+    if (rules.hidesScreens) {
         for (GuiControllerBase* c : GetStack(DisplayMode::Screen)) c->Hide(true);
-    } else if (mode == DisplayMode::Screen) {
+    } else if (rules.closesScreens) {
         std::vector<Ref<GuiControllerBase>> screens;
         for (GuiControllerBase* c : GetStack(DisplayMode::Screen)) screens.emplace_back(c);
         for (auto& r : screens)
@@ -254,6 +255,7 @@ void GuiManager::Place(GuiControllerBase& controller, DisplayMode mode) {
     ResetPlacement(controller.Owner());
     controller.Setup(mode);
     DisplayVO vo{Ref<GuiControllerBase>(&controller), mode};
+    const DisplayModeRules& rules = RulesOf(mode);
 
     Entry persistent = _guiStack.end();
     for (auto it = _guiStack.begin(); it != _guiStack.end(); ++it)
@@ -262,13 +264,12 @@ void GuiManager::Place(GuiControllerBase& controller, DisplayMode mode) {
             break;
         }
 
-    if (mode == DisplayMode::DialogAddFront || mode == DisplayMode::DialogCloseOthers ||
-        mode == DisplayMode::DialogHideScreen)
+    if (rules.hidesDialogs)
         for (auto& e : _guiStack)
             if (IsDialogMode(e.Mode))
                 if (GuiControllerBase* c = e.Controller.get()) c->Hide(true);
 
-    if (mode == DisplayMode::Screen && persistent != _guiStack.end()) {
+    if (rules.belowPersistent && persistent != _guiStack.end()) {
         SceneObject* persistentObj =
             persistent->Controller ? &persistent->Controller->Owner() : nullptr;
         _guiStack.insert(persistent, vo);
@@ -277,12 +278,12 @@ void GuiManager::Place(GuiControllerBase& controller, DisplayMode mode) {
     }
     _guiStack.push_back(vo);
     topChanged_(GetStackLast());
-    if (mode == DisplayMode::Persistent || mode == DisplayMode::Screen) return;
+    if (!rules.dialog) return;
 
     CreateModal();
     UpdateModal();
 
-    if (mode == DisplayMode::DialogCloseOthers) {
+    if (rules.closesDialogs) {
         std::vector<Ref<GuiControllerBase>> others;
         for (auto& e : _guiStack)
             if (IsDialogMode(e.Mode) && e.Controller.get() != &controller)

@@ -12,8 +12,6 @@
 
 namespace Vantor::Gui {
 
-using GuiManagerHandle = platform::InterfaceRef<IGuiManager>;
-
 class CGUI : public Nimbrel::Common::Contract<CGUI> {
     PLATFORM_TYPE(CGUI, Nimbrel::Common::Contract<CGUI>, "Vantor.Gui.CGUI")
 public:

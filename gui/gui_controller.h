@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/display_mode.h"
+#include "gui/igui_manager.h"
 #include "gui/ui_canvas_group_base.h"
 #include "platform/async/task.h"
 #include "platform/object/delegate.h"
@@ -17,7 +18,6 @@ class GentleAnimation;
 
 namespace Vantor::Gui {
 
-class IGuiManager;
 class GuiPopupTweener;
 
 class GuiControllerBase : public Vantor::UI::UICanvasGroupBase {
@@ -101,7 +101,7 @@ public:
     void AnimateOpen() override;
     void AnimateClose() override;
     void DisableAnimation() { _animationDisabled = true; }
-    virtual void SetEnvironment(IGuiManager* guiManager) { _guiManager = guiManager; }
+    virtual void SetEnvironment(IGuiManager* guiManager) { _guiManager = HandleOf(guiManager); }
     void Close() override;
     virtual void CloseImmediate();
     bool OnAndroidBackButton() override;
@@ -121,13 +121,13 @@ protected:
 
     platform::CompositeDisposable LifetimeDisposables;
     platform::CompositeDisposable ButtonBindings;
-    IGuiManager* GuiManager() const { return _guiManager; }
+    IGuiManager* GuiManager() const { return _guiManager.get(); }
 
 private:
     void FinishOpen();
     platform::Routine AnimatorWait(std::string name, float speed, std::function<void()> done);
 
-    IGuiManager* _guiManager = nullptr;
+    GuiManagerHandle _guiManager;
     bool _isDialogOpened = false;
     bool _closing = false;
     bool _animationDisabled = false;

@@ -32,7 +32,7 @@ void GuiManager::OnFirstFrame() {
     _contract = ContractExtension::Get<CGUI>(this, std::string());
     _guiTemplatePool = Ref<TemplatePool>(TemplatePool::Find("GuiPool"));
     Canvases::StaticCanvas* sc = _staticCanvas.get();
-    _root = sc ? &sc->GetTransform() : &GetTransform();
+    _root = platform::Ref<platform::Transform>(sc ? &sc->GetTransform() : &GetTransform());
     _factory = std::make_unique<GuiFactory>();
 
     BackButtonListener* listener = _root->Owner().GetComponentInChildren<BackButtonListener>();
@@ -240,7 +240,7 @@ void GuiManager::SetEnvironment(GuiControllerBase& controller) {
 }
 
 void GuiManager::ResetPlacement(SceneObject& obj) {
-    if (_root) obj.SetParent(&_root->Owner(), true);
+    if (Transform* root = _root.get()) obj.SetParent(&root->Owner(), true);
     Transform& t = obj.GetTransform();
     t.SetLocalPosition(glm::vec3(0.0f));
     t.SetLocalScale(glm::vec3(1.0f));

@@ -111,7 +111,7 @@ private:
     void FadeOut(const CGUI::FadeArgs& args);
     platform::Transform* PoolTransform() const;
 
-    platform::Transform* _root = nullptr;
+    platform::Ref<platform::Transform> _root;
     std::unique_ptr<GuiFactory> _factory;
     platform::Ref<platform::TemplatePool> _guiTemplatePool;
     std::list<DisplayVO> _guiStack;

@@ -18,6 +18,7 @@
 #include "gui/display_mode.h"
 #include "platform/log/log.h"
 #include "platform/object/delegate.h"
+#include "platform/object/object.h"
 #include "platform/types/type_info.h"
 
 namespace Vantor::Gui {
@@ -132,6 +133,14 @@ protected:
     virtual void WaitFor(const platform::TypeInfo& type,
                          std::function<void(GuiControllerBase&)> callback) = 0;
 };
+
+// The manager seen through a handle that empties when it is destroyed.
+using GuiManagerHandle = platform::InterfaceRef<IGuiManager>;
+// The handle of a manager that is an object (the GUI manager is); an empty one otherwise.
+inline GuiManagerHandle HandleOf(IGuiManager* manager) {
+    auto* life = dynamic_cast<platform::Object*>(manager);
+    return life ? GuiManagerHandle(manager, *life) : GuiManagerHandle();
+}
 
 template <class T>
 void IGuiManager::TryGet(std::function<void(T&)> callback, bool wait) {

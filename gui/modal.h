@@ -1,11 +1,11 @@
 #pragma once
 // The full-screen backdrop beneath the topmost dialog; a click on it closes a non-modal dialog.
 
+#include "gui/igui_manager.h"
 #include "platform/object/component.h"
 
 namespace Vantor::Gui {
 
-class IGuiManager;
 class GuiControllerBase;
 
 class Modal : public platform::Behaviour {
@@ -23,7 +23,7 @@ public:
     GuiControllerBase* DialogController() const { return _dialogController.get(); }
 
 private:
-    IGuiManager* _guiManager = nullptr;
+    GuiManagerHandle _guiManager;
     platform::Ref<GuiControllerBase> _dialogController;
 };
 

@@ -13,7 +13,7 @@ namespace Vantor::Gui {
 PLATFORM_REGISTER_TYPE(Modal)
 
 void Modal::Init(IGuiManager* guiManager, GuiControllerBase* dialogController) {
-    _guiManager = guiManager;
+    _guiManager = HandleOf(guiManager);
     _dialogController = Ref<GuiControllerBase>(dialogController);
 }
 

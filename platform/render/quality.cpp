@@ -8,9 +8,15 @@ namespace {
 struct Level {
     std::string name;
     int aa;
+    ShadowQuality shadows;
+    int shadowResolution;
+    float shadowDistance;
 };
 const std::vector<Level>& Levels() {
-    static const std::vector<Level> levels = {{"Low", 0}, {"Medium", 2}, {"High", 4}, {"Ultra", 8}};
+    static const std::vector<Level> levels = {{"Low", 0, ShadowQuality::HardOnly, 1024, 25},
+                                              {"Medium", 2, ShadowQuality::All, 1024, 30},
+                                              {"High", 4, ShadowQuality::All, 2048, 40},
+                                              {"Ultra", 8, ShadowQuality::All, 2048, 50}};
     return levels;
 }
 struct State {
@@ -47,6 +53,15 @@ int QualitySettings::AntiAliasingOf(int index) {
     if (index < 0 || index >= static_cast<int>(Levels().size()))
         throw std::out_of_range("Quality level " + std::to_string(index) + " does not exist");
     return Levels()[static_cast<std::size_t>(index)].aa;
+}
+ShadowQuality QualitySettings::Shadows() {
+    return Levels()[static_cast<std::size_t>(S().current)].shadows;
+}
+int QualitySettings::ShadowResolution() {
+    return Levels()[static_cast<std::size_t>(S().current)].shadowResolution;
+}
+float QualitySettings::ShadowDistance() {
+    return Levels()[static_cast<std::size_t>(S().current)].shadowDistance;
 }
 int QualitySettings::VSyncCount() { return S().vsync; }
 void QualitySettings::SetVSyncCount(int n) {

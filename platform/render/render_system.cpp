@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <set>
 #include <stdexcept>
@@ -14,6 +16,7 @@
 #include "platform/render/graphics_device.h"
 #include "platform/render/lighting.h"
 #include "platform/render/material.h"
+#include "platform/render/quality.h"
 #include "platform/render/render_registry.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture.h"
@@ -46,7 +49,14 @@ struct FrameUniforms {
     glm::vec3 ambient{0};
     glm::vec4 fogColor{0};
     glm::vec4 fogParams{0};
+    glm::mat4 shadowMatrix{1};
+    glm::vec4 shadowParams{0};
+    glm::vec3 shadowColor{0};
+    GLuint shadowTex = 0;
 };
+
+// The texture unit the shadow map sits on, past those materials use.
+constexpr int kShadowUnit = 15;
 
 FrameUniforms g_frame;
 
@@ -156,6 +166,17 @@ bool Graphics::BindMaterial(
     if (prog->ambient >= 0) glUniform3fv(prog->ambient, 1, glm::value_ptr(g_frame.ambient));
     if (prog->fogColor >= 0) glUniform4fv(prog->fogColor, 1, glm::value_ptr(g_frame.fogColor));
     if (prog->fogParams >= 0) glUniform4fv(prog->fogParams, 1, glm::value_ptr(g_frame.fogParams));
+    if (prog->shadowParams >= 0)
+        glUniform4fv(prog->shadowParams, 1, glm::value_ptr(g_frame.shadowParams));
+    if (prog->shadowMatrix >= 0)
+        glUniformMatrix4fv(prog->shadowMatrix, 1, GL_FALSE, glm::value_ptr(g_frame.shadowMatrix));
+    if (prog->shadowColor >= 0)
+        glUniform3fv(prog->shadowColor, 1, glm::value_ptr(g_frame.shadowColor));
+    if (prog->shadowMap >= 0) {
+        glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+        glBindTexture(GL_TEXTURE_2D, g_frame.shadowTex);
+        glUniform1i(prog->shadowMap, kShadowUnit);
+    }
     int unit = 0;
     ShaderValue scratch;
     for (auto& u : prog->uniforms) {
@@ -240,6 +261,11 @@ RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {
 }
 
 RenderSystem::~RenderSystem() {
+    if (GraphicsDevice::Get() && shadow_generation_ == GraphicsDevice::Get()->Generation()) {
+        if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+        if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
+        if (shadow_dummy_) glDeleteTextures(1, &shadow_dummy_);
+    }
     engine_.RemoveHook(render_hook_);
     engine_.RemoveHook(capture_hook_);
     if (CurrentSystem() == this) CurrentSystem() = previous_;
@@ -309,6 +335,21 @@ void RenderSystem::RenderCamera(Camera& cam) {
     auto& device = GraphicsDevice::Require();
     auto target = cam.TargetTexture();
     int w = cam.PixelWidth(), h = cam.PixelHeight();
+    ++current_.cameras;
+
+    glm::mat4 view = cam.ViewMatrix(), proj = cam.ProjectionMatrix();
+    g_frame.viewProj = proj * view;
+    g_frame.invViewProj = glm::inverse(g_frame.viewProj);
+    g_frame.cameraPos = cam.GetTransform().Position();
+    Light* sun = Light::Sun();
+    if (sun) {
+        g_frame.lightDir = glm::normalize(sun->GetTransform().Forward());
+        g_frame.lightColor = glm::vec3(sun->Color()) * sun->Intensity();
+    } else {
+        g_frame.lightColor = glm::vec3(0);
+    }
+    // The shadow map goes first: it binds a framebuffer of its own.
+    RenderShadows(cam, sun);
     {
         GlSpan gl(gl_micros_);
         if (target)
@@ -316,18 +357,6 @@ void RenderSystem::RenderCamera(Camera& cam) {
         else
             device.BindBackBuffer();
         glViewport(0, 0, w, h);
-    }
-    ++current_.cameras;
-
-    glm::mat4 view = cam.ViewMatrix(), proj = cam.ProjectionMatrix();
-    g_frame.viewProj = proj * view;
-    g_frame.invViewProj = glm::inverse(g_frame.viewProj);
-    g_frame.cameraPos = cam.GetTransform().Position();
-    if (Light* sun = Light::Sun()) {
-        g_frame.lightDir = glm::normalize(sun->GetTransform().Forward());
-        g_frame.lightColor = glm::vec3(sun->Color()) * sun->Intensity();
-    } else {
-        g_frame.lightColor = glm::vec3(0);
     }
     g_frame.ambient = RenderSettings::EffectiveAmbient();
     g_frame.fogColor = RenderSettings::FogColor();
@@ -458,6 +487,167 @@ void RenderSystem::RenderCamera(Camera& cam) {
     if (!skyDrawn) drawSky();
     glDepthMask(GL_TRUE);
     if (target) target->MarkDrawn();
+}
+
+void RenderSystem::EnsureShadowTargets(int size) {
+    auto& device = GraphicsDevice::Require();
+    if (shadow_generation_ != device.Generation()) {
+        shadow_fbo_ = shadow_tex_ = shadow_dummy_ = 0;
+        shadow_size_ = 0;
+        shadow_generation_ = device.Generation();
+    }
+    auto depthTexture = [](GLuint& tex, int n) {
+        if (!tex) glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, n, n, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    };
+    // Lit shaders always find a depth texture on the shadow unit, also with shadows off.
+    if (!shadow_dummy_) {
+        depthTexture(shadow_dummy_, 1);
+        const GLuint one = 0xFFFFFFFFu;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &one);
+    }
+    if (size <= 0 || size == shadow_size_) return;
+    depthTexture(shadow_tex_, size);
+    if (!shadow_fbo_) glGenFramebuffers(1, &shadow_fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    shadow_size_ = size;
+}
+
+void RenderSystem::RenderShadows(Camera& cam, Light* sun) {
+    GlSpan gl(gl_micros_);
+    g_frame.shadowParams = glm::vec4(0);
+    const ShadowQuality quality = QualitySettings::Shadows();
+    const bool wanted = sun && sun->Shadows() != LightShadows::None &&
+                        sun->ShadowStrength() > 0.0f && quality != ShadowQuality::Disable &&
+                        cam.CullingMask() != 0;
+    EnsureShadowTargets(wanted ? QualitySettings::ShadowResolution() : 0);
+    g_frame.shadowTex = shadow_dummy_;
+    if (!wanted || !shadow_tex_) return;
+    auto* registry = RenderRegistry::Current();
+    if (!registry) return;
+
+    // The slice of the view that gets shadows, from the near plane to the shadow distance.
+    const Transform& ct = cam.GetTransform();
+    const glm::vec3 eye = ct.Position(), fwd = glm::normalize(ct.Forward());
+    const float reach = std::min(QualitySettings::ShadowDistance(), cam.FarClipPlane());
+    std::array<glm::vec3, 8> corners;
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec2 ndc((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f);
+        glm::vec4 n = g_frame.invViewProj * glm::vec4(ndc, -1, 1);
+        glm::vec4 f = g_frame.invViewProj * glm::vec4(ndc, 1, 1);
+        const glm::vec3 nearP = glm::vec3(n) / n.w, farP = glm::vec3(f) / f.w;
+        const glm::vec3 dir = glm::normalize(farP - eye);
+        corners[static_cast<std::size_t>(i)] = nearP;
+        corners[static_cast<std::size_t>(i + 4)] =
+            eye + dir * (reach / std::max(glm::dot(dir, fwd), 1e-3f));
+    }
+    // The light looks along its forward axis, as the cameras do along theirs.
+    const glm::mat4 lightView = glm::inverse(glm::mat4_cast(sun->GetTransform().Rotation()));
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (auto& c : corners) {
+        const glm::vec3 p = glm::vec3(lightView * glm::vec4(c, 1));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    // Casters between the light and the slice count too.
+    lo.z -= 60.0f;
+    // Whole texels, so the map does not shimmer as the camera moves.
+    const float size = static_cast<float>(shadow_size_);
+    const float extent = std::max(hi.x - lo.x, hi.y - lo.y);
+    const float texel = extent / size;
+    lo.x = std::floor(lo.x / texel) * texel;
+    lo.y = std::floor(lo.y / texel) * texel;
+    hi.x = lo.x + texel * size;
+    hi.y = lo.y + texel * size;
+    const glm::mat4 lightProj = glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, lo.z, hi.z);
+    const glm::mat4 lightViewProj = lightProj * lightView;
+    const auto planes = FrustumPlanes(lightViewProj);
+
+    auto caster = Shader::Find("Hidden/ShadowCaster");
+    Shader::Program* prog = nullptr;
+    try {
+        prog = &caster->Variant(0);
+    } catch (const std::exception& e) {
+        if (ReportedShaders().insert(caster.get()).second) Log::Error(e.what());
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glViewport(0, 0, shadow_size_, shadow_size_);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(prog->id);
+    if (prog->viewProj >= 0)
+        glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    const std::uint32_t mask = cam.CullingMask();
+    GLuint vao = 0;
+    for (auto* r : registry->Renderers()) {
+        if (!r->IsVisible() || !(mask & (1u << (r->Owner().Layer() & 31)))) continue;
+        Mesh* mesh = r->DrawMesh();
+        if (!mesh || r->SharedMaterials().empty()) continue;
+        const Renderer::Placement& place = r->CurrentPlacement();
+        const Bounds& bounds = mesh->GetBounds();
+        const glm::vec3 centre = glm::vec3(place.model * glm::vec4(bounds.center, 1));
+        if (!SphereInFrustum(planes, centre, place.maxScale, bounds)) continue;
+        Mesh::Gpu* gpu = r->DrawBuffers();
+        if (!gpu || gpu->ranges.empty()) continue;
+        const auto& mats = r->SharedMaterials();
+        bool drawnModel = false;
+        for (std::size_t i = 0; i < mats.size(); ++i) {
+            Material* m = mats[i].get();
+            // Opaque surfaces cast; blended ones (particles, fades) do not.
+            if (!m || m->IsDestroyed() || m->RenderQueue() > 2500) continue;
+            auto range = gpu->ranges[std::min(i, gpu->ranges.size() - 1)];
+            if (range.second == 0) continue;
+            if (!drawnModel && prog->model >= 0) {
+                glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(place.model));
+                drawnModel = true;
+            }
+            if (gpu->vao != vao) {
+                vao = gpu->vao;
+                glBindVertexArray(vao);
+            }
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.second), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(range.first) *
+                                                   sizeof(std::uint32_t)));
+            ++current_.drawCalls;
+            ++current_.shadowCasters;
+        }
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    const bool soft = sun->Shadows() == LightShadows::Soft && quality == ShadowQuality::All;
+    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    const GLint filter = soft ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    const glm::mat4 toTexture =
+        glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
+    g_frame.shadowMatrix = toTexture * lightViewProj;
+    g_frame.shadowParams = glm::vec4(std::min(sun->ShadowStrength(), 1.0f), soft ? 2.0f : 1.0f,
+                                     1.0f / size, texel * 2.5f);
+    g_frame.shadowColor = glm::vec3(RenderSettings::SubtractiveShadowColor());
+    g_frame.shadowTex = shadow_tex_;
+    current_.shadowsDrawn = true;
 }
 
 void RenderSystem::RenderOverlays() {

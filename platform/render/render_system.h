@@ -17,6 +17,7 @@
 namespace platform {
 
 class Camera;
+class Light;
 class Material;
 class Renderer;
 class RenderTexture;
@@ -55,6 +56,9 @@ public:
         // Whether an opaque full-screen quad of the canvases hid the cameras, which then did not
         // draw.
         bool camerasHidden = false;
+        // Whether the directional light's shadow map was drawn, and its casters' draws.
+        bool shadowsDrawn = false;
+        int shadowCasters = 0;
         // Time of the render phase on the CPU, and the part of it spent outside the spans that
         // only issue GL calls (clears, material binds, draw submission, the UI flush).
         double renderMicros = 0;
@@ -71,6 +75,9 @@ private:
         std::function<void(UiPainter&)> paint;
     };
     void OnRender();
+    // Draws the shadow map of `sun` for what `cam` sees, or switches shadows off for its draws.
+    void RenderShadows(Camera& cam, Light* sun);
+    void EnsureShadowTargets(int size);
     // One camera's draw list; kept in the system so frames reuse its storage.
     struct DrawItem {
         Renderer* renderer;
@@ -102,6 +109,11 @@ private:
     Stats last_;
     Stats current_;
     std::unique_ptr<UiPainter> painter_;
+    // The shadow map (a depth texture with comparison) and the 1 x 1 stand-in that lit shaders
+    // sample when shadows are off.
+    GLuint shadow_fbo_ = 0, shadow_tex_ = 0, shadow_dummy_ = 0;
+    int shadow_size_ = 0;
+    std::uint64_t shadow_generation_ = 0;
     RenderSystem* previous_ = nullptr;
     friend class UiPainter;
 };

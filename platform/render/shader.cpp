@@ -103,10 +103,28 @@ vec4 Finish(vec3 rgb, float a) {
 }
 )";
 
+// The directional light's shadow: u_ShadowParams = (strength, 0 none / 1 hard / 2 soft, one
+// shadow-map texel in map units, normal offset in metres). Where the shadow takes the direct light
+// away, what remains never goes below the subtractive shadow colour; the strength blends between
+// the unshadowed and the shadowed light.
 const char* kLitFS = R"(
 uniform vec3 u_LightDir;
 uniform vec3 u_LightColor;
 uniform vec3 u_Ambient;
+uniform highp sampler2DShadow u_ShadowMap;
+uniform mat4 u_ShadowMatrix;
+uniform vec4 u_ShadowParams;
+uniform vec3 u_ShadowColor;
+float Shadow(vec3 n) {
+    vec4 p = u_ShadowMatrix * vec4(v_WorldPos + n * u_ShadowParams.w, 1.0);
+    vec3 c = p.xyz / p.w;
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 0.0;
+    if (u_ShadowParams.y < 1.5) return 1.0 - texture(u_ShadowMap, c);
+    float t = u_ShadowParams.z * 1.5;
+    float lit = texture(u_ShadowMap, c + vec3(-t, -t, 0.0)) + texture(u_ShadowMap, c + vec3(t, -t, 0.0)) +
+                texture(u_ShadowMap, c + vec3(-t, t, 0.0)) + texture(u_ShadowMap, c + vec3(t, t, 0.0));
+    return 1.0 - lit * 0.25;
+}
 void main() {
     vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;
 #ifdef _ALPHATEST_ON
@@ -115,8 +133,27 @@ void main() {
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) n = -n;
     float diffuse = max(dot(n, -u_LightDir), 0.0);
-    o_Color = Finish(albedo.rgb * (u_Ambient + u_LightColor * diffuse), albedo.a);
+    vec3 direct = u_LightColor * diffuse;
+    vec3 light = u_Ambient + direct;
+    if (u_ShadowParams.y > 0.5 && diffuse > 0.0) {
+        float s = Shadow(n);
+        vec3 shadowed = max(light - direct * s, u_ShadowColor);
+        light = min(light, mix(light, shadowed, u_ShadowParams.x * step(0.001, s)));
+    }
+    o_Color = Finish(albedo.rgb * light, albedo.a);
 }
+)";
+
+// Depth only, for the shadow map.
+const char* kShadowCasterVS = R"(
+in vec3 a_Position;
+uniform mat4 u_Model;
+uniform mat4 u_ViewProj;
+void main() { gl_Position = u_ViewProj * (u_Model * vec4(a_Position, 1.0)); }
+)";
+const char* kShadowCasterFS = R"(
+precision mediump float;
+void main() {}
 )";
 
 const char* kUnlitFS = R"(
@@ -281,6 +318,8 @@ std::shared_ptr<Shader> Shader::Find(const std::string& name) {
                             {"_DstBlend", F(0)},
                             {"_ZWrite", F(0)},
                             {"_Cull", F(0)}});
+        b["Hidden/ShadowCaster"] =
+            Create("Hidden/ShadowCaster", kShadowCasterVS, kShadowCasterFS, {}, 2000, {});
         b["Skybox"] = Create("Skybox", kSkyVS, kSkyFS, {}, 1000,
                              {{"_TopColor", V({0.25f, 0.45f, 0.85f, 1})},
                               {"_HorizonColor", V({0.75f, 0.85f, 0.95f, 1})},
@@ -379,6 +418,14 @@ Shader::Program& Shader::Variant(std::uint32_t mask) {
             p.fogParams = loc;
         else if (n == "u_InvViewProj")
             p.invViewProj = loc;
+        else if (n == "u_ShadowMap")
+            p.shadowMap = loc;
+        else if (n == "u_ShadowMatrix")
+            p.shadowMatrix = loc;
+        else if (n == "u_ShadowParams")
+            p.shadowParams = loc;
+        else if (n == "u_ShadowColor")
+            p.shadowColor = loc;
         else
             p.uniforms.push_back({n, loc, type});
     }

@@ -60,7 +60,8 @@ public:
         std::vector<Uniform> uniforms;
         // Engine-filled uniforms, -1 when the program does not use them.
         GLint model = -1, viewProj = -1, normalMatrix = -1, cameraPos = -1, lightDir = -1,
-              lightColor = -1, ambient = -1, fogColor = -1, fogParams = -1, invViewProj = -1;
+              lightColor = -1, ambient = -1, fogColor = -1, fogParams = -1, invViewProj = -1,
+              shadowMap = -1, shadowMatrix = -1, shadowParams = -1, shadowColor = -1;
     };
 
     // Built-ins: "Unlit", "Lit", "UI", "Blit", "Skybox". Null for an unknown name.

@@ -256,3 +256,50 @@ TEST_F(ColorSchemesTest, AMissingLightOrConfigAbortsTheRegistration) {
             "<b>[MColorSchemes]:</b> [ColorSchemesManager]: Directional light is not stated"}));
     (void)m;
 }
+
+#include "platform/object/scene_object.h"
+#include "platform/render/camera.h"
+#include "platform/render/graphics_device.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render_system.h"
+
+// Two schemes that differ only in their light's colour, drawn: the lit face of a white box takes
+// each scheme's colour, so the one light the schemes drive is the one the renderer lights with.
+TEST_F(ColorSchemesTest, TheSchemesLightColourShowsOnLitPixels) {
+    constexpr int kSize = 32;
+    GraphicsDevice::InitHeadless(kSize, kSize);
+    auto render = std::make_unique<RenderSystem>(h.engine());
+    for (const char* name : {"Warm", "Cool"})
+        Put(std::string("Schemes/") + name,
+            std::string(R"({"type": "Vantor.Quillet.Configs.ColorSchemeConfig", "fields": {
+            "_useDefaultLight": false, "_lightSettings": {"LightColor": )") +
+                (std::string(name) == "Warm" ? "[1, 0.4, 0.1, 1]" : "[0.1, 0.4, 1, 1]") +
+                R"(, "LightAngle": [0, 0, 0], "LightIntensity": 1}}})");
+    Start("ChangeWithLevelProgression", 1,
+          R"([{"asset": "Schemes/Warm"}, {"asset": "Schemes/Cool"}])");
+    RenderSettings::SetAmbientMode(AmbientMode::Flat);
+    RenderSettings::SetAmbientLight({0, 0, 0, 1});
+    auto& cam = h.Make("Camera");
+    cam.GetTransform().SetPosition({0, 0, -5});
+    cam.AddComponent<Camera>()->SetClearFlags(CameraClearFlags::SolidColor);
+    auto& box = h.Make("Box");
+    box.AddComponent<MeshFilter>()->SetSharedMesh(Mesh::CreatePrimitive(PrimitiveType::Cube));
+    auto mat = Material::Create(Shader::Find("Lit"));
+    box.AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
+    std::vector<std::array<int, 3>> centre;
+    for (int level : {0, 1}) {
+        M::Resolve<MData>()->Level = level;
+        LoadLevel();
+        h.Step();
+        const auto px = GraphicsDevice::Require().ReadBackBuffer();
+        const std::uint8_t* p = &px[(static_cast<std::size_t>(kSize / 2) * kSize + kSize / 2) * 4];
+        centre.push_back({p[0], p[1], p[2]});
+    }
+    EXPECT_EQ(Light::Sun(), light);
+    EXPECT_NEAR(centre[0][0], 255, 3);
+    EXPECT_NEAR(centre[0][2], 26, 3);
+    EXPECT_NEAR(centre[1][0], 26, 3);
+    EXPECT_NEAR(centre[1][2], 255, 3);
+    EXPECT_NEAR(centre[0][1], centre[1][1], 2);
+    render.reset();
+}

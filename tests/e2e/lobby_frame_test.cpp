@@ -19,6 +19,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/camera_anchor.h"
 #include "platform/render/graphics_device.h"
+#include "platform/render/lighting.h"
 #include "platform/render/quality.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
@@ -99,6 +100,12 @@ TEST(LobbyFrame, TheLevelShowsBehindTheLobbyAndThePlayButtonTakesTouches) {
     auto* schemes = Managers::Resolve<Vantor::Quillet::AppManagers::MColorSchemes>();
     ASSERT_NE(schemes, nullptr);
     ASSERT_TRUE(schemes->CurrentScheme.Value().alive());
+    // One directional light lights the world, and it is the one the schemes drive.
+    int suns = 0;
+    for (auto* l : h.engine().FindObjectsOfType<Light>())
+        suns += l->IsActiveAndEnabled() && l->Type() == LightType::Directional;
+    EXPECT_EQ(suns, 1);
+    EXPECT_EQ(Light::Sun(), schemes->DirectionalLight());
     std::shared_ptr<Material> platformMaterial;
     for (auto& row : schemes->CurrentScheme.Value()->RendererColorSchemes())
         if (row.ID() == "platform") platformMaterial = row.Materials().at(0);

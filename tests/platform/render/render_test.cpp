@@ -280,3 +280,79 @@ TEST_F(RenderTest, ScreenPointsOfACameraWithAHalfSizeTargetAreTheScreens) {
 }
 
 }  // namespace render_test
+
+namespace render_test {
+
+// A box over a floor, seen from above, under a slanted sun: the box's shadow on the floor follows
+// the light's kind and strength, never goes below the subtractive shadow colour, and the tier
+// decides whether a soft light's shadow is drawn soft.
+struct ShadowTest : RenderTest {
+    Light* light = nullptr;
+    void SetUp() override {
+        RenderTest::SetUp();
+        auto& cam = MakeCamera({0, 6, 0}, {0, 0, 0, 1});
+        cam.GetTransform().SetEulerAngles({90, 0, 0});
+        RenderSettings::SetAmbientMode(AmbientMode::Flat);
+        RenderSettings::SetAmbientLight({0, 0, 0, 1});
+        RenderSettings::SetSubtractiveShadowColor({0.5f, 0.1f, 0.1f, 1});
+        auto& sun = h.Make("Sun");
+        light = sun.AddComponent<Light>();
+        light->SetColor({1, 1, 1, 1});
+        sun.GetTransform().SetEulerAngles({60, 0, 0});
+        auto& floor = MakeMesh(PrimitiveType::Cube, Colour({1, 1, 1, 1}, "Lit"), {0, -0.1f, 0});
+        floor.GetTransform().SetLocalScale({12, 0.2f, 12});
+        MakeMesh(PrimitiveType::Cube, Colour({1, 1, 1, 1}, "Lit"), {0, 1.2f, -0.5f});
+    }
+    // The floor's lit green is 0.866 x 255; the shadow's ends at the colour's 0.1 x 255.
+    struct Count {
+        int shadowed = 0, partial = 0, darkestGreen = 255;
+        Px darkest{255, 255, 255, 255};
+    };
+    Count Look(LightShadows kind, float strength) {
+        light->SetShadows(kind);
+        light->SetShadowStrength(strength);
+        Frame();
+        Count c;
+        for (int y = 0; y < fh; ++y)
+            for (int x = 0; x < fw; ++x) {
+                const Px p = At(x, y);
+                if (p.g < 210) ++c.shadowed;
+                if (p.g > 40 && p.g < 210) ++c.partial;
+                if (p.g < c.darkestGreen) {
+                    c.darkestGreen = p.g;
+                    c.darkest = p;
+                }
+            }
+        return c;
+    }
+};
+
+TEST_F(ShadowTest, KindStrengthColourAndTier) {
+    const Count none = Look(LightShadows::None, 1);
+    EXPECT_EQ(none.shadowed, 0) << none.darkest;
+    EXPECT_FALSE(rs->LastFrame().shadowsDrawn);
+
+    const Count hard = Look(LightShadows::Hard, 1);
+    EXPECT_TRUE(rs->LastFrame().shadowsDrawn);
+    EXPECT_GT(hard.shadowed, 40);
+    EXPECT_TRUE(Near(hard.darkest, {128, 26, 26, 255}, 6)) << hard.darkest;
+
+    const Count half = Look(LightShadows::Hard, 0.5f);
+    EXPECT_EQ(half.shadowed, hard.shadowed);
+    EXPECT_TRUE(Near(half.darkest, {174, 123, 123, 255}, 6)) << half.darkest;
+
+    const Count soft = Look(LightShadows::Soft, 1);
+    EXPECT_GT(soft.partial, hard.partial) << "a soft edge fades over more pixels";
+    const auto softFrame = frame;
+
+    // The Low tier draws every shadow hard.
+    QualitySettings::SetQualityLevel(0);
+    ASSERT_EQ(QualitySettings::Shadows(), ShadowQuality::HardOnly);
+    Look(LightShadows::Hard, 1);
+    const auto hardOnLow = frame;
+    Look(LightShadows::Soft, 1);
+    EXPECT_EQ(frame, hardOnLow);
+    EXPECT_NE(frame, softFrame);
+}
+
+}  // namespace render_test

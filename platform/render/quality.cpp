@@ -13,10 +13,10 @@ struct Level {
     float shadowDistance;
 };
 const std::vector<Level>& Levels() {
-    static const std::vector<Level> levels = {{"Low", 0, ShadowQuality::HardOnly, 1024, 25},
-                                              {"Medium", 2, ShadowQuality::All, 1024, 30},
-                                              {"High", 4, ShadowQuality::All, 2048, 40},
-                                              {"Ultra", 8, ShadowQuality::All, 2048, 50}};
+    static const std::vector<Level> levels = {{"Low", 0, ShadowQuality::HardOnly, 1024, 15},
+                                              {"Medium", 2, ShadowQuality::All, 1024, 20},
+                                              {"High", 4, ShadowQuality::All, 2048, 30},
+                                              {"Ultra", 8, ShadowQuality::All, 2048, 40}};
     return levels;
 }
 struct State {

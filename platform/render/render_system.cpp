@@ -598,7 +598,6 @@ void RenderSystem::RenderShadows(Camera& cam, Light* sun) {
     if (prog->viewProj >= 0)
         glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
     const std::uint32_t mask = cam.CullingMask();
-    GLuint vao = 0;
     for (auto* r : registry->Renderers()) {
         if (!r->IsVisible() || !(mask & (1u << (r->Owner().Layer() & 31)))) continue;
         Mesh* mesh = r->DrawMesh();
@@ -621,10 +620,8 @@ void RenderSystem::RenderShadows(Camera& cam, Light* sun) {
                 glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(place.model));
                 drawnModel = true;
             }
-            if (gpu->vao != vao) {
-                vao = gpu->vao;
-                glBindVertexArray(vao);
-            }
+            // Bound for every caster: uploading a mesh above rebinds vertex arrays.
+            glBindVertexArray(gpu->vao);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.second), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(range.first) *
                                                    sizeof(std::uint32_t)));
@@ -637,9 +634,9 @@ void RenderSystem::RenderShadows(Camera& cam, Light* sun) {
 
     const bool soft = sun->Shadows() == LightShadows::Soft && quality == ShadowQuality::All;
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    const GLint filter = soft ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    // Compared with filtering, so even a hard edge steps smoothly across one texel.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const glm::mat4 toTexture =
         glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
     g_frame.shadowMatrix = toTexture * lightViewProj;

@@ -53,14 +53,19 @@ in vec4 a_Color;
 uniform mat4 u_Model;
 uniform mat4 u_ViewProj;
 uniform mat3 u_NormalMatrix;
+uniform mat4 u_ShadowMatrix;
+uniform vec4 u_ShadowParams;
 out vec3 v_WorldPos;
 out vec3 v_Normal;
 out vec2 v_UV;
 out vec4 v_Color;
+// The shadow map's projection is affine, so its coordinates interpolate exactly from the corners.
+out vec3 v_ShadowCoord;
 void main() {
     vec4 world = u_Model * vec4(a_Position, 1.0);
     v_WorldPos = world.xyz;
     v_Normal = u_NormalMatrix * a_Normal;
+    v_ShadowCoord = (u_ShadowMatrix * vec4(world.xyz + normalize(v_Normal) * u_ShadowParams.w, 1.0)).xyz;
     v_UV = a_UV;
     v_Color = a_Color;
     gl_Position = u_ViewProj * world;
@@ -104,20 +109,19 @@ vec4 Finish(vec3 rgb, float a) {
 )";
 
 // The directional light's shadow: u_ShadowParams = (strength, 0 none / 1 hard / 2 soft, one
-// shadow-map texel in map units, normal offset in metres). Where the shadow takes the direct light
-// away, what remains never goes below the subtractive shadow colour; the strength blends between
-// the unshadowed and the shadowed light.
+// shadow-map texel in map units, normal offset in metres, applied per vertex). Where the shadow
+// takes the direct light away, what remains never goes below the subtractive shadow colour; the
+// strength blends between the unshadowed and the shadowed light.
 const char* kLitFS = R"(
 uniform vec3 u_LightDir;
 uniform vec3 u_LightColor;
 uniform vec3 u_Ambient;
 uniform highp sampler2DShadow u_ShadowMap;
-uniform mat4 u_ShadowMatrix;
 uniform vec4 u_ShadowParams;
 uniform vec3 u_ShadowColor;
-float Shadow(vec3 n) {
-    vec4 p = u_ShadowMatrix * vec4(v_WorldPos + n * u_ShadowParams.w, 1.0);
-    vec3 c = p.xyz / p.w;
+in vec3 v_ShadowCoord;
+float Shadow() {
+    vec3 c = v_ShadowCoord;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 0.0;
     if (u_ShadowParams.y < 1.5) return 1.0 - texture(u_ShadowMap, c);
     float t = u_ShadowParams.z * 1.5;
@@ -136,7 +140,7 @@ void main() {
     vec3 direct = u_LightColor * diffuse;
     vec3 light = u_Ambient + direct;
     if (u_ShadowParams.y > 0.5 && diffuse > 0.0) {
-        float s = Shadow(n);
+        float s = Shadow();
         vec3 shadowed = max(light - direct * s, u_ShadowColor);
         light = min(light, mix(light, shadowed, u_ShadowParams.x * step(0.001, s)));
     }

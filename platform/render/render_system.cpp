@@ -580,7 +580,7 @@ void RenderSystem::RenderShadows(Camera& cam, Light* sun) {
     try {
         prog = &caster->Variant(0);
     } catch (const std::exception& e) {
-        if (ReportedShaders().insert(caster.get()).second) Log::Error(e.what());
+        if (ReportedShaders().insert(caster->InstanceId()).second) Log::Error(e.what());
         return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);

@@ -120,6 +120,8 @@ template <class Shape>
 struct Hot {
     double elapsed = 0;
     double duration = 0;
+    // 1 / duration: a product costs a fraction of a quotient, for every tween in every frame.
+    double rate = 0;
     double delay = 0;
     // The time after the delay at which the last run ends.
     double end = 0;
@@ -290,28 +292,44 @@ template <class Shape>
 bool Advance(Hot<Shape>& h, Pool<Shape>& p, std::size_t i, double scaled, double real) {
     if (h.state != State::Playing) return false;
     try {
-        if ((h.flags & kTargeted) != 0 && !p.cold[i].target.alive()) {
+        // Laid out for a running tween past its delay, which is nearly every one.
+        const std::uint8_t flags = h.flags;
+        if ((flags & kTargeted) != 0 && !p.cold[i].target.alive()) [[unlikely]] {
             h.state = State::Killed;
             return true;
         }
-        h.elapsed += (h.flags & kScaled) != 0 ? scaled : real;
-        if (h.elapsed < h.delay) return false;
-        if ((h.flags & kStarted) == 0) Start(h, p.cold[i]);
+        h.elapsed += (flags & kScaled) != 0 ? scaled : real;
+        // Below zero exactly while the elapsed time is below the delay.
         const double local = h.elapsed - h.delay;
-        if (local >= h.end) {
+        if (local < 0) [[unlikely]]
+            return false;
+        if ((flags & kStarted) == 0) [[unlikely]]
+            Start(h, p.cold[i]);
+        if (local >= h.end) [[unlikely]] {
             Finish(h, p.cold[i]);
             return true;
         }
         // `runs` is never negative here, so truncation is the floor (and much cheaper).
-        const double runs = local / h.duration;
-        const auto cycle = static_cast<std::int64_t>(runs);
-        const double within = runs - static_cast<double>(cycle);
-        const bool back = (h.flags & kYoyo) != 0 && (cycle & 1) != 0;
+        double runs = local * h.rate;
+        auto cycle = static_cast<std::int64_t>(runs);
+        double within = runs - static_cast<double>(cycle);
+        // The product lies within a few units in the last place of the quotient: it can fall on
+        // the other side of a run's end only right next to it, and there the quotient decides.
+        if (std::fabs(within - 0.5) > 0.5 - 1e-9) [[unlikely]] {
+            runs = local / h.duration;
+            cycle = static_cast<std::int64_t>(runs);
+            within = runs - static_cast<double>(cycle);
+        }
+        const bool back = ((flags & kYoyo) != 0) & ((cycle & 1) != 0);
         const double t = back ? 1.0 - within : within;
         const auto ease = static_cast<Ease>(h.ease);
-        const double k = (h.flags & kCustomEase) == 0
-                             ? EaseValue(ease, t)
-                             : CustomProgress(ease, p.cold[i].curve, p.cold[i].easeParams, t);
+        double k;
+        if ((flags & kCustomEase) != 0) [[unlikely]]
+            k = CustomProgress(ease, p.cold[i].curve, p.cold[i].easeParams, t);
+        else if (ease == Ease::OutQuad) [[likely]]  // the default
+            k = 1 - (1 - t) * (1 - t);
+        else
+            k = EaseValue(ease, t);
         h.set(h.shape.At(k));
         return false;
     } catch (...) {
@@ -521,6 +539,7 @@ template <class Shape>
 Tween Launch(Hot<Shape> h, Cold<typename Shape::Value> c, double duration, TweenOptions o) {
     TweenManager& m = Manager();
     h.duration = std::max(0.0, duration);
+    h.rate = h.duration > 0 ? 1.0 / h.duration : 0.0;
     h.delay = o.delay;
     h.loops = o.loops == 0 ? 1 : std::max(o.loops, -1);
     // The tolerance keeps summed frame times (ten 0.1 s frames) from missing the end.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -145,6 +146,50 @@ TEST_F(TweenTest, DelayReadsTheStartWhenItBegins) {
     EXPECT_EQ(value, 8);
     h.Step(5);
     EXPECT_NEAR(value, 9, 1e-4);
+}
+
+// Frame after frame, an endless tween writes the very floats that the quotient of its time and
+// duration gives, next to the ends of its runs too, for durations that no binary fraction holds.
+TEST_F(TweenTest, EndlessLoopsWriteTheExactValuesOfTheirTimes) {
+    struct Case {
+        double duration, delay;
+        LoopType loop;
+        Ease ease;
+    };
+    const Case cases[] = {
+        {0.1, 0.0, LoopType::Restart, Ease::Linear},
+        {0.3, 0.0, LoopType::Yoyo, Ease::OutQuad},
+        {0.7, 0.05, LoopType::Restart, Ease::OutQuad},
+        {1.0 / 3, 0.0, LoopType::Yoyo, Ease::InOutQuad},
+        {0.2, 0.3, LoopType::Restart, Ease::OutSine},
+        {0.6, 0.0, LoopType::Restart, Ease::InCubic},
+    };
+    constexpr std::size_t kCases = std::size(cases);
+    std::array<float, kCases> values{};
+    for (std::size_t c = 0; c < kCases; ++c) {
+        float* v = &values[c];
+        Tweens::To([v] { return *v; }, [v](float x) { *v = x; }, 2.5f, cases[c].duration,
+                   {.delay = cases[c].delay,
+                    .ease = cases[c].ease,
+                    .loops = -1,
+                    .loopType = cases[c].loop});
+    }
+    double elapsed = 0;
+    for (int frame = 1; frame <= 120; ++frame) {
+        h.Step();
+        elapsed += Time::DeltaTime();
+        for (std::size_t c = 0; c < kCases; ++c) {
+            const Case& k = cases[c];
+            const double local = elapsed - k.delay;
+            if (local < 0) continue;
+            const double runs = local / k.duration;
+            const auto cycle = static_cast<std::int64_t>(runs);
+            const double within = runs - static_cast<double>(cycle);
+            const bool back = k.loop == LoopType::Yoyo && (cycle & 1) != 0;
+            const double want = 2.5 * EaseValue(k.ease, back ? 1.0 - within : within);
+            ASSERT_EQ(values[c], static_cast<float>(want)) << "case " << c << ", frame " << frame;
+        }
+    }
 }
 
 TEST_F(TweenTest, LoopsRestartAndPingPong) {

@@ -293,6 +293,19 @@ TEST_F(CollectionTest, BuyButtonFollowsThePageAndTheMoney) {
     EXPECT_FALSE(buy.Owner().ActiveSelf()) << "nothing left to buy on this page";
 }
 
+// OpenPage scrolls the pages to the asked one 0.1 s after the call, not before.
+TEST_F(CollectionTest, OpenPageGoesToThePageATenthOfASecondLater) {
+    Open({}, 0);
+    const int last = static_cast<int>(collection->Items.size()) - 1;
+    ASSERT_GE(last, 1) << "the shipped collection has more than one page";
+    ASSERT_EQ(screen->scroll->CurrentPage(), 0);
+    screen->OpenPage(last);
+    h.StepSeconds(0.05);
+    EXPECT_EQ(screen->scroll->CurrentPage(), 0);
+    h.StepSeconds(0.1);
+    EXPECT_EQ(screen->scroll->CurrentPage(), last);
+}
+
 TEST_F(CollectionTest, RouletteAlternatesOverTwoLockedTilesThenUnlocks) {
     Random::InitState(7);
     Open({4, 5}, 5000);

@@ -256,6 +256,115 @@ TEST_F(CarouselTest, AFlexibleGridsRowSizeIsTheGridsOwnColumnCount) {
     }
 }
 
+// A reversed carousel places its views in the other sibling order, and the scroller's forward
+// swap runs the carousel's backward one (at the start of the data: no swap, an update).
+TEST_F(CarouselTest, AReversedCarouselPlacesViewsBackwardsAndSwapsTheOtherWay) {
+    Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100});
+    Carousel<int> reversed(*scroller, factory, {}, std::nullopt, 1);
+    int updates = 0;
+    reversed.swapUpdate = [&] { ++updates; };
+    reversed.Init(Data(8), true);
+    EXPECT_EQ(ContentOrder(), (std::vector<int>{5, 4, 3, 2, 1, 0}));
+    h.Step();
+    // Scrolled past the far edge: the forward test holds, and its handler is SwapBackward.
+    scroller->Content()->SetAnchoredPosition({-200, 0});
+    EXPECT_FALSE(scroller->TrySwap());
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(ContentOrder(), (std::vector<int>{5, 4, 3, 2, 1, 0}));
+    // The carousel's own forward swap brings the next datum in at the front of the siblings.
+    ASSERT_TRUE(reversed.SwapForward().has_value());
+    EXPECT_EQ(ContentOrder(), (std::vector<int>{6, 5, 4, 3, 2, 1}));
+}
+
+// The normalised position reads where the view lies within the content (0 at the start, 1 at
+// the end) and setting it moves the content; a scroll bar shows the view's share and that
+// position, and moving the bar scrolls; a bar assigned later takes the binding over.
+TEST_F(CarouselTest, NormalisedPositionsAndScrollBarsFollowEachOther) {
+    Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100});
+    Carousel<int> carousel(*scroller, factory, {}, std::nullopt, 1);
+    carousel.Init(Data(8));
+    h.Step();
+    auto* hs = dynamic_cast<CarouselHorizontalScroller*>(scroller);
+    ASSERT_NE(hs, nullptr);
+    auto& barObj = canvas->Owner().CreateChild("Bar");
+    UseRect(barObj);
+    auto* bar = barObj.AddComponent<Scrollbar>();
+    hs->HorizontalScrollbar(bar);
+    h.Step();
+    EXPECT_NEAR(scroller->horizontalNormalizedPosition(), 0.0f, 1e-3f);
+
+    scroller->horizontalNormalizedPosition(1.0f);
+    // Six views of 100 with spacing 10: 650 wide in a view of 540.
+    EXPECT_NEAR(scroller->Content()->AnchoredPosition().x, -110.0f, 0.5f);
+    EXPECT_NEAR(scroller->horizontalNormalizedPosition(), 1.0f, 1e-3f);
+    h.Step();
+    EXPECT_NEAR(bar->Value(), 1.0f, 0.01f);
+    EXPECT_NEAR(bar->Size(), 540.0f / 650.0f, 0.01f) << "the view's share of the content";
+
+    bar->SetValue(0.5f);
+    EXPECT_NEAR(scroller->Content()->AnchoredPosition().x, -55.0f, 0.5f);
+
+    auto& otherObj = canvas->Owner().CreateChild("Other");
+    UseRect(otherObj);
+    auto* other = otherObj.AddComponent<Scrollbar>();
+    hs->HorizontalScrollbar(other);
+    bar->SetValue(0.0f);
+    EXPECT_NEAR(scroller->Content()->AnchoredPosition().x, -55.0f, 0.5f) << "the old bar let go";
+    other->SetValue(0.25f);
+    EXPECT_NEAR(scroller->Content()->AnchoredPosition().x, -27.5f, 0.5f);
+}
+
+// Align-to-centre: at the end of the first frame the content's layout element takes the width of
+// the scroller's own rectangle, and the content keeps its authored anchors.
+TEST_F(CarouselTest, AlignToCentreGivesTheContentTheViewsWidth) {
+    Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100}, R"("_alignToCenter": true)",
+         R"({"type": "Platform.UI.HorizontalLayoutGroup", "fields": {"spacing": 10,
+                "childControlWidth": false, "childControlHeight": false,
+                "childForceExpandWidth": false, "childForceExpandHeight": false}},
+            {"type": "Platform.UI.LayoutElement", "fields": {}})");
+    RectTransform& content = *scroller->Content();
+    const glm::vec2 anchorMin = content.AnchorMin(), anchorMax = content.AnchorMax();
+    auto* element = content.Owner().GetComponent<LayoutElement>();
+    ASSERT_NE(element, nullptr);
+    EXPECT_NE(element->MinWidth(), 540.0f);
+    h.Step();
+    EXPECT_FLOAT_EQ(element->MinWidth(), 540.0f);
+    EXPECT_EQ(content.AnchorMin(), anchorMin);
+    EXPECT_EQ(content.AnchorMax(), anchorMax);
+}
+
+// A chat history: a message arriving while the views fill well beyond the view rebinds them so
+// they keep their list positions and the newest comes into view first; an update rebinds the
+// view showing the old datum, and an unknown one changes nothing.
+TEST_F(CarouselTest, AChatCarouselShowsTheNewestMessageFirstAndUpdatesInPlace) {
+    Make("Vantor.Gui.Carousel.CarouselChatScroller", {100, 100}, "",
+         R"({"type": "Platform.UI.VerticalLayoutGroup", "fields": {"spacing": 10,
+                "childControlWidth": false, "childControlHeight": false,
+                "childForceExpandWidth": false, "childForceExpandHeight": false}})",
+         R"("verticalFit": "PreferredSize")");
+    Vantor::Gui::ChatCarousel<int> chat(*scroller, factory, {}, std::nullopt, 4);
+    auto data = Data(20);
+    chat.Init(data);
+    const std::size_t views = chat.Items().size();
+    ASSERT_GE(views, 5u);
+    EXPECT_EQ(chat.GetFirstVisibleElement(), 0);
+
+    chat.InsertNewMessage(100);
+    EXPECT_EQ(data->front(), 100);
+    EXPECT_EQ(chat.Items().size(), views) << "no view made";
+    std::vector<int> shown;
+    for (auto& v : chat.Items()) shown.push_back(v->Data());
+    std::vector<int> expected{100};
+    for (std::size_t i = 0; i + 1 < views; ++i) expected.push_back(static_cast<int>(i));
+    EXPECT_EQ(shown, expected);
+
+    chat.UpdateData(2, 42);
+    EXPECT_EQ((*data)[3], 42);
+    EXPECT_EQ(std::next(chat.Items().begin(), 3)->get()->Data(), 42);
+    chat.UpdateData(77, 7);
+    EXPECT_EQ(std::count(data->begin(), data->end(), 7), 1);
+}
+
 TEST_F(CarouselTest, EmptyAndMissingDataMakeNoViews) {
     Vantor::Utils::VantorLogPassScope pass;
     Make("Vantor.Gui.Carousel.CarouselHorizontalScroller", {540, 100});

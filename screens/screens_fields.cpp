@@ -76,6 +76,7 @@ PLATFORM_FIELDS(FailScreen, f) { f.Field("continueBtn", &FailScreen::continueBtn
 PLATFORM_FIELDS(RateUsScreen, f) {
     f.Field("backButton", &RateUsScreen::backButton);
     f.Field("rateUsButton", &RateUsScreen::rateUsButton);
+    f.Field("starsButton", &RateUsScreen::starsButton);
 }
 
 PLATFORM_FIELDS(SettingsMenu, f) {

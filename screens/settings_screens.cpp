@@ -35,13 +35,15 @@ Task<> RateUsScreen::Init() {
     co_await GuiController::Init();
     if (Button* b = backButton.get())
         b->OnClickAsObservable().Subscribe([this](Unit) { Close(); }).AddTo(ButtonBindings);
-    if (Button* b = rateUsButton.get())
-        b->OnClickAsObservable()
-            .Subscribe([this](Unit) {
-                Application::OpenURL(StorePageUrl(Application::PackageId()));
-                Close();
-            })
-            .AddTo(ButtonBindings);
+    // The stars look like the place to rate, so a tap on them rates too.
+    for (Button* b : {rateUsButton.get(), starsButton.get()})
+        if (b)
+            b->OnClickAsObservable()
+                .Subscribe([this](Unit) {
+                    Application::OpenURL(StorePageUrl(Application::PackageId()));
+                    Close();
+                })
+                .AddTo(ButtonBindings);
 }
 
 void SettingsMenu::OnEnabled() { Initialize().Forget(); }

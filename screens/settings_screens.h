@@ -26,6 +26,8 @@ public:
     // Authored.
     platform::Ref<platform::Button> backButton;
     platform::Ref<platform::Button> rateUsButton;
+    // The row of stars: a tap on it rates as the rate button does (optional).
+    platform::Ref<platform::Button> starsButton;
 
     // The details page of `packageId`, percent-encoded into the query.
     static std::string StorePageUrl(const std::string& packageId);

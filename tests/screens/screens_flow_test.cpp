@@ -245,6 +245,13 @@ TEST_F(FlowTest, RateDialogOpensTheStorePageOfThisPackage) {
     h.StepSeconds(1.0);
     EXPECT_EQ(opened, std::vector<std::string>{RateUsScreen::StorePageUrl("com.example.game")});
     EXPECT_EQ(gui->TryGet<RateUsScreen>(), nullptr);
+    // A tap on the stars rates too.
+    rate = Show<RateUsScreen>(DisplayMode::DialogHideScreen);
+    ASSERT_TRUE(rate->starsButton);
+    Click(*rate->starsButton);
+    h.StepSeconds(1.0);
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(gui->TryGet<RateUsScreen>(), nullptr);
     Application::SetUrlOpener(nullptr);
 }
 

@@ -64,7 +64,14 @@ void Selectable::RefreshVisualState() {
                 break;
         }
     }
-    g->SetTint(c * colors_.colorMultiplier);
+    c *= colors_.colorMultiplier;
+    // With a canvas group on its object, the state's alpha fades the whole selectable (its label
+    // and icons too), so that a disabled button looks disabled all over.
+    if (auto* group = Owner().GetComponent<CanvasGroup>()) {
+        group->SetAlpha(std::clamp(c.a, 0.0f, 1.0f));
+        c.a = 1.0f;
+    }
+    g->SetTint(c);
 }
 
 void Selectable::OnPointerDown(PointerEventData& data) {

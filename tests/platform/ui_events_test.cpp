@@ -228,6 +228,25 @@ TEST_F(Events, ToggleRaisesOnlyOnChange) {
     EXPECT_TRUE(drawn());
 }
 
+// A button that cannot be used looks it all over: with a canvas group on its object, the disabled
+// colour's alpha fades the group (label and icons too) and the tint keeps its colour only.
+TEST_F(Events, ADisabledButtonWithAGroupFadesAsAWhole) {
+    auto& bg = MakeImage(canvas->Owner(), "Buy", {0, 0}, {100, 100});
+    MakeImage(bg.Owner(), "Price", {10, 10}, {50, 20});
+    auto* button = bg.Owner().AddComponent<Button>();
+    button->SetTargetGraphic(&bg);
+    ColorBlock colors;
+    colors.disabledColor = {0.5f, 0.5f, 0.5f, 0.4f};
+    button->SetColors(colors);
+    auto* group = bg.Owner().AddComponent<CanvasGroup>();
+    button->SetInteractable(false);
+    EXPECT_FLOAT_EQ(group->Alpha(), 0.4f);
+    EXPECT_EQ(bg.Tint(), glm::vec4(0.5f, 0.5f, 0.5f, 1.0f));
+    button->SetInteractable(true);
+    EXPECT_FLOAT_EQ(group->Alpha(), 1.0f);
+    EXPECT_EQ(bg.Tint(), glm::vec4(1.0f));
+}
+
 TEST_F(Events, ScrollbarClampsAndSetsWithoutNotify) {
     auto& track = MakeRect(canvas->Owner(), "Track", {0, 0}, {400, 20});
     auto& handle = MakeRect(track.Owner(), "Handle", {0, 0}, {0, 0});

@@ -24,6 +24,8 @@ using Nimbrel::Common::ManagersCore::Managers;
 
 constexpr const char* kUpgradeLevels = "UpgradeLevels";
 constexpr const char* kSkinItemsData = "SkinItemsData";
+// The level index whose reward is paid while the level is not raised yet.
+constexpr const char* kLevelRewardPaid = "LevelRewardPaid";
 
 // A stored list shorter than the configuration (entries were added to the configuration since)
 // gets the missing defaults appended, so every configured id has its entry; longer lists are kept
@@ -45,6 +47,20 @@ platform::Task<> MData::ManagerInitialization() {
     BindIntRP(_winsInARow, "WinsInARow", 0, false);
     BindIntRP(_losesInARow, "LosesInARow", 0, false);
     BindIntRP(SelectedSkinId, "SelectedSkinId", 0, false);
+
+    // A win whose reward reached the file without the raised level (the game was killed in
+    // between) is completed now.
+    if (platform::Preferences::HasKey(kLevelRewardPaid) &&
+        platform::Preferences::GetInt(kLevelRewardPaid, -1) == Level.Value())
+        Level = Level.Value() + 1;
+    // Any later level (the raise, or a level set by hand) ends the pending win.
+    Level
+        .Subscribe([](int level) {
+            if (platform::Preferences::HasKey(kLevelRewardPaid) &&
+                platform::Preferences::GetInt(kLevelRewardPaid, level) != level)
+                platform::Preferences::DeleteKey(kLevelRewardPaid);
+        })
+        .AddTo(LifetimeDisposables);
 
     platform::Ref<MConfig> config = co_await Managers::ResolveAsync<MConfig>();
     if (!config || !config->Upgrades()) {
@@ -79,6 +95,11 @@ platform::Task<> MData::ManagerInitialization() {
     OnItemUnlocked
         .Subscribe([this](const std::shared_ptr<CollectionItem>& item) { UnlockItem(item); })
         .AddTo(LifetimeDisposables);
+}
+
+void MData::PayLevelReward(int reward) {
+    platform::Preferences::SetInt(kLevelRewardPaid, Level.Value());
+    Money = Money.Value() + reward;
 }
 
 void MData::SaveUpgradeLevels() { SetSerializableToPrefs(kUpgradeLevels, UpgradeLevels.Items()); }

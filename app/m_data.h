@@ -46,6 +46,13 @@ public:
     // id that has no entry. The purchase uses it, so a bought skin is stored with its price.
     bool StoreItemUnlock(int id);
 
+    // Pays the reward of the level being played. The level itself is raised later, on the way
+    // back to the lobby; until then the store remembers which level was paid for (written in the
+    // same frame as the money, so both reach the file together), and a start that finds the
+    // level still unraised raises it. A kill on the win screen thus keeps both or neither, and
+    // a level is never paid twice.
+    void PayLevelReward(int reward);
+
     platform::ReactiveProperty<int>& RoundsPlayed() { return _roundsPlayed; }
     platform::ReactiveProperty<int>& WinsInARow() { return _winsInARow; }
     platform::ReactiveProperty<int>& LosesInARow() { return _losesInARow; }

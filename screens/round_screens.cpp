@@ -55,7 +55,7 @@ Task<> WinScreen::Init() {
     const int reward =
         Reward(_config->Core() ? _config->Core()->levelRewards : kNone, _data->Level.Value());
     if (Text* t = rewardText.get()) t->SetText(Format("+{0}", reward));
-    _data->Money.SetValue(_data->Money.Value() + reward);
+    _data->PayLevelReward(reward);
     AppManagers::Sound::PlaySound(Configs::SoundTypes::LevelCompleted);
 }
 

@@ -82,6 +82,46 @@ TEST_F(MDataTest, ChangesReachTheFileAtTheFrameEndAndTheNextStartReadsThem) {
     EXPECT_EQ(Unlocked(*next), (std::vector<bool>{true, false, false, true, false}));
 }
 
+// The reward is paid on the win screen and the level raised only on the way back to the lobby: a
+// kill in between must not leave the money without the level (the level could be won again).
+TEST_F(MDataTest, AWinsRewardAndLevelStepSurviveAKillTogether) {
+    MData* d = Start();
+    d->Level = 6;
+    d->Money = 800;
+    h.Step();
+    d->PayLevelReward(120);
+    EXPECT_EQ(d->Money.Value(), 920);
+    EXPECT_EQ(d->Level.Value(), 6) << "the level is raised by the return to the lobby";
+    h.Step();
+    EXPECT_EQ(OnDisk().GetInt("Money"), 920);
+
+    Restart(d->Owner());  // killed on the win screen
+    d = MakeData();
+    EXPECT_EQ(d->Money.Value(), 920);
+    EXPECT_EQ(d->Level.Value(), 7) << "the paid level counts as won";
+    h.Step();
+    Restart(d->Owner());
+    d = MakeData();
+    EXPECT_EQ(d->Level.Value(), 7) << "completed once only";
+
+    // Played through: the raise ends the pending win, so no later start raises again.
+    d->PayLevelReward(130);
+    d->Level = d->Level.Value() + 1;
+    h.Step();
+    Restart(d->Owner());
+    d = MakeData();
+    EXPECT_EQ(d->Level.Value(), 8);
+    EXPECT_EQ(d->Money.Value(), 1050);
+
+    // A level set by hand after the payment (the developer panel) is kept as set.
+    d->PayLevelReward(10);
+    d->Level = 2;
+    h.Step();
+    Restart(d->Owner());
+    EXPECT_EQ(MakeData()->Level.Value(), 2);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(MDataTest, ListEntriesPersistOnlyThroughTheirCommands) {
     MData* d = Start();
     d->UpgradeLevels.Set(1, 5);

@@ -170,10 +170,18 @@ TEST_F(FlowTest, WinPaysTheLevelsRewardOnceAndLeadsToTheNextLevel) {
     EXPECT_EQ(data->Money.Value(), 70) << "paid before the player taps continue";
     EXPECT_EQ(win->rewardText->GetText(), "+60");
     EXPECT_EQ(panel->_moneyText->GetText(), "70");
+    h.Step();
+    {
+        // A kill now finds the money with the level it pays for, which the next start raises.
+        PreferenceStore disk(h.DataFolder() / PreferenceStore::kFileName);
+        EXPECT_EQ(disk.GetInt("Money"), 70);
+        EXPECT_EQ(disk.GetInt("LevelRewardPaid", -1), 1);
+    }
     Click(*win->continueBtn);
     Click(*win->continueBtn);
     h.StepSeconds(1.5);
     EXPECT_EQ(data->Level.Value(), 2) << "one step, however many taps";
+    EXPECT_FALSE(Preferences::HasKey("LevelRewardPaid"));
     EXPECT_NE(gui->TryGet<LobbyScreen>(), nullptr);
 
     auto* fail = Show<FailScreen>(DisplayMode::Screen);

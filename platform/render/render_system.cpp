@@ -217,8 +217,10 @@ bool Graphics::BindMaterial(
 }
 
 namespace {
-// Drops the canvas items under the topmost opaque full-screen plain quad; true when there is one.
-bool DropHiddenUi(UiDrawList& list) {
+// Drops the canvas items under the topmost opaque full-screen plain quad, and the quad itself,
+// whose colour goes to `fill`: a clear paints it for a fraction of a shaded quad's cost. True when
+// there is one.
+bool DropHiddenUi(UiDrawList& list, glm::vec4& fill) {
     const glm::vec2 screen(list.screenSize);
     if (screen.x <= 0 || screen.y <= 0) return false;
     auto covers = [&](const UiDrawItem& it) {
@@ -238,7 +240,8 @@ bool DropHiddenUi(UiDrawList& list) {
         auto& items = list.canvases[c].items;
         for (std::size_t i = items.size(); i-- > 0;)
             if (covers(items[i])) {
-                items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(i));
+                fill = items[i].color;
+                items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(i + 1));
                 for (std::size_t k = 0; k < c; ++k) list.canvases[k].items.clear();
                 return true;
             }
@@ -294,7 +297,7 @@ void RenderSystem::OnRender() {
     BuildUiDrawList(ui_list_, &engine_);
     // A loading screen or an opaque backdrop hides the world: its pixels would all be painted
     // over, and on a software rasteriser each costs CPU.
-    current_.camerasHidden = DropHiddenUi(ui_list_);
+    current_.camerasHidden = DropHiddenUi(ui_list_, cover_fill_);
     if (!current_.camerasHidden) RenderCameras();
     RenderOverlays();
     RenderTexture::TrimPool(engine_.FrameCount());
@@ -652,6 +655,12 @@ void RenderSystem::RenderOverlays() {
     {
         GlSpan gl(gl_micros_);
         device.BindBackBuffer();
+        if (current_.camerasHidden) {
+            glDisable(GL_SCISSOR_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(cover_fill_.r, cover_fill_.g, cover_fill_.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
     }
     painter_->Begin(device.Width(), device.Height());
     // By id, so a painter may add or remove overlays while they run.

@@ -99,6 +99,8 @@ private:
     std::vector<DrawItem> items_;
     std::vector<OverlayId> overlay_ids_;
     UiDrawList ui_list_;
+    // The colour of the opaque full-screen quad that hid the cameras this frame.
+    glm::vec4 cover_fill_{0, 0, 0, 1};
     bool rendering_cameras_ = false;
     // Time inside GL-only spans during the current frame, in microseconds.
     double gl_micros_ = 0;

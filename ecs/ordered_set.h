@@ -13,19 +13,42 @@ namespace Zonder::Core {
 
 // Membership of pointers in one flat table (open addressing, linear probing): no allocation per
 // member, which the entity joins, one per entity and system, used to pay several times over.
-template <class P>
+// With a value type V, each member carries a V beside its slot (see find).
+template <class P, class V = void>
 class PointerSet {
     static_assert(std::is_pointer_v<P>, "PointerSet holds pointers");
+    struct NoValues {};
+    using Value = std::conditional_t<std::is_void_v<V>, char, V>;
+    using Values = std::conditional_t<std::is_void_v<V>, NoValues, std::vector<Value>>;
 
 public:
     bool count(P p) const {
         if (!p) return has_null_;
         return Find(p) != kNone;
     }
-    bool insert(P p) {
+    // The value of member `p`, or null when `p` is no member; valid until the next insert.
+    Value* find(P p) requires(!std::is_void_v<V>) {
+        if (!p) return has_null_ ? &null_value_ : nullptr;
+        const std::size_t i = Find(p);
+        return i == kNone ? nullptr : &values_[i];
+    }
+    bool insert(P p) requires std::is_void_v<V> { return Put(p, Value{}); }
+    bool insert(P p, Value v) requires(!std::is_void_v<V>) { return Put(p, std::move(v)); }
+    bool erase(P p) { return Erase(p); }
+    void clear() {
+        std::fill(slots_.begin(), slots_.end(), nullptr);
+        used_ = size_ = 0;
+        has_null_ = false;
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+private:
+    bool Put(P p, Value v) {
         if (!p) {
             if (has_null_) return false;
             has_null_ = true;
+            SetNull(std::move(v));
             ++size_;
             return true;
         }
@@ -55,10 +78,11 @@ public:
             ++used_;
         }
         slots_[place] = p;
+        if constexpr (!std::is_void_v<V>) values_[place] = std::move(v);
         ++size_;
         return true;
     }
-    bool erase(P p) {
+    bool Erase(P p) {
         if (!p) {
             if (!has_null_) return false;
             has_null_ = false;
@@ -83,15 +107,10 @@ public:
         } while (slots_[i] == Tomb());
         return true;
     }
-    void clear() {
-        std::fill(slots_.begin(), slots_.end(), nullptr);
-        used_ = size_ = 0;
-        has_null_ = false;
+    void SetNull(Value v) {
+        if constexpr (!std::is_void_v<V>) null_value_ = std::move(v);
     }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
 
-private:
     static constexpr std::size_t kNone = ~std::size_t{0};
     // Marks a left member, so probes for later ones go on past it.
     static P Tomb() { return reinterpret_cast<P>(std::uintptr_t{1}); }
@@ -113,18 +132,23 @@ private:
         std::size_t n = 16;
         while (n < capacity) n *= 2;
         std::vector<P> old = std::move(slots_);
+        Values oldValues = std::move(values_);
         slots_.assign(n, nullptr);
+        if constexpr (!std::is_void_v<V>) values_.assign(n, Value{});
         used_ = 0;
-        for (P q : old)
-            if (q != nullptr && q != Tomb()) {
+        for (std::size_t k = 0; k < old.size(); ++k)
+            if (const P q = old[k]; q != nullptr && q != Tomb()) {
                 std::size_t i = Home(q);
                 while (slots_[i] != nullptr) i = (i + 1) & (n - 1);
                 slots_[i] = q;
+                if constexpr (!std::is_void_v<V>) values_[i] = std::move(oldValues[k]);
                 ++used_;
             }
     }
 
     std::vector<P> slots_;
+    [[no_unique_address]] Values values_;
+    [[no_unique_address]] std::conditional_t<std::is_void_v<V>, NoValues, Value> null_value_{};
     std::size_t used_ = 0;  // live members and tombs
     std::size_t size_ = 0;  // live members, the null one included
     bool has_null_ = false;
@@ -132,8 +156,9 @@ private:
 
 // An insertion-ordered set of pointers with constant-time membership. Hooks may change the set
 // while a walk of it runs: a walk visits the members it began with, each once, skipping those that
-// left before their turn, and none that joined after it began. Entries that leave during a walk
-// are only overwritten with a mark, and the vector is compacted once no walk is running.
+// left before their turn, and none that joined after it began. A member that leaves is
+// overwritten with a mark, found through the index in constant time; the vector is compacted at
+// the end of a walk, or when marks make up half of it, so a leave costs constant time on average.
 //
 // The systems walk these every frame, so a slot is the bare pointer (a left one is the mark), and
 // a walk prefetches the members a few slots ahead: each is an object of its own somewhere on the
@@ -202,7 +227,9 @@ public:
     };
 
     OrderedSet() = default;
-    OrderedSet(const OrderedSet& o) : items_(o.Snapshot()), index_(o.index_) {}
+    OrderedSet(const OrderedSet& o) {
+        for (const T& v : o.Snapshot()) Insert(v);
+    }
     OrderedSet& operator=(const OrderedSet& o) {
         if (this != &o) {
             Clear();
@@ -213,28 +240,27 @@ public:
 
     bool Contains(const T& v) const { return index_.count(v) != 0; }
     bool Insert(const T& v) {
-        if (!index_.insert(v)) return false;
+        if (!index_.insert(v, items_.size())) return false;
         items_.push_back(v);
         return true;
     }
     bool Erase(const T& v) {
-        if (!index_.erase(v)) return false;
-        auto it = std::find(items_.begin(), items_.end(), v);
-        if (walks_ > 0) {
-            *it = Left();
-            holes_ = true;
-        } else {
-            items_.erase(it);
-        }
+        const std::size_t* at = index_.find(v);
+        if (!at) return false;
+        items_[*at] = Left();
+        ++left_;
+        index_.erase(v);
+        if (walks_ == 0 && left_ * 2 > items_.size()) Compact();
         return true;
     }
     void Clear() {
         index_.clear();
         if (walks_ > 0) {
             std::fill(items_.begin(), items_.end(), Left());
-            holes_ = true;
+            left_ = items_.size();
         } else {
             items_.clear();
+            left_ = 0;
         }
     }
     std::size_t Count() const { return index_.size(); }
@@ -243,7 +269,7 @@ public:
     iterator end() const { return iterator(this, items_.size(), items_.size()); }
     // A copy of the members, in order.
     std::vector<T> Snapshot() const {
-        if (!holes_) return items_;
+        if (left_ == 0) return items_;
         std::vector<T> out;
         out.reserve(index_.size());
         for (const T& v : items_)
@@ -266,15 +292,18 @@ private:
             reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + sizeof(*p) - 1));
     }
     void Compact() const {
-        if (!holes_) return;
-        holes_ = false;
+        if (left_ == 0) return;
+        left_ = 0;
         std::erase(items_, Left());
+        for (std::size_t k = 0; k < items_.size(); ++k) *index_.find(items_[k]) = k;
     }
 
     mutable std::vector<T> items_;
-    PointerSet<T> index_;
+    // Each member's place in items_.
+    mutable PointerSet<T, std::size_t> index_;
     mutable int walks_ = 0;
-    mutable bool holes_ = false;
+    // Marks in items_.
+    mutable std::size_t left_ = 0;
 };
 
 }  // namespace Zonder::Core

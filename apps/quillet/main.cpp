@@ -32,6 +32,7 @@
 #include "platform/render/render_system.h"
 #include "platform/ui/canvas.h"
 #include "runner.h"
+#include "x_errors.h"
 
 namespace fs = std::filesystem;
 using namespace quillet::runner;
@@ -48,6 +49,9 @@ struct Window {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     ~Window() {
+        // A window destroyed from outside cannot be destroyed again (X answers BadWindow, and
+        // SDL's teardown would end the process with it); the process ends now anyway.
+        if (quillet::app::XWindowGone()) return;
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -91,6 +95,7 @@ std::unique_ptr<Window> OpenWindow(int width, int height, std::string& why) {
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window, w->context);
+    if (driver == "x11") quillet::app::InstallXErrorHandler();
     return w;
 }
 
@@ -108,6 +113,8 @@ bool PumpEvents(SDL_Window* window) {
         return glm::vec2(static_cast<float>(x) * sx,
                          static_cast<float>(h) - static_cast<float>(y) * sy);
     };
+    // Destroyed by someone else: ends like a close, so the run saves and exits cleanly.
+    if (quillet::app::XWindowGone()) return false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (auto* engineInput = platform::Input::System())

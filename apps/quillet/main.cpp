@@ -227,6 +227,9 @@ std::string FreshFolder(const char* prefix) {
 int Run(const Options& opt) {
     std::vector<ScriptEvent> script;
     if (!opt.scriptFile.empty()) script = LoadScript(opt.scriptFile);
+    // A class the content names but nobody registered stops the start here, all of them named,
+    // instead of failing at its first use somewhere in a round.
+    platform::Resources::RequireRegisteredTypes();
 
     std::unique_ptr<Window> window;
     if (!opt.headless && DisplayPresent()) {
@@ -404,7 +407,16 @@ int main(int argc, char** argv) {
         } catch (const std::exception& e) {
             problems.push_back(e.what());
         }
-        for (auto& p : platform::Resources::CheckAll(&checked)) problems.push_back(p);
+        // Unregistered classes first: the loads below would report each again, less plainly.
+        bool registered = true;
+        try {
+            platform::Resources::RequireRegisteredTypes();
+        } catch (const platform::ContentError& e) {
+            registered = false;
+            for (auto& p : e.Problems()) problems.push_back(p);
+        }
+        if (registered)
+            for (auto& p : platform::Resources::CheckAll(&checked)) problems.push_back(p);
         // What the round needs of the levels, enemies and player beyond loading.
         if (problems.empty()) {
             auto round = Vantor::Quillet::Scripts::RoundContentCheck::CheckShipped();

@@ -75,6 +75,10 @@ public:
     static Json ReadFile(const std::filesystem::path& path, const std::string& file);
     static Json Parse(const std::string& text, const std::string& file);
     static DocumentKind KindOf(const Json& doc);
+    // Every class name the document names (the asset's "type", each object's "transform.type"
+    // and components' "type") that no registered type answers, as problems naming the file, the
+    // object and the field. Reads names only: nothing is built.
+    static std::vector<std::string> UnregisteredTypes(const Json& doc, const std::string& file);
 
     // Writing, for tools and round trips. References to objects of the written tree get local ids;
     // others must be loaded assets (see Resources::PathOf).

@@ -54,6 +54,12 @@ public:
     // Loads every document under the resource folder (scenes are built but not loaded) and answers
     // every problem found; `checked` gets the number of documents. For the content checker.
     static std::vector<std::string> CheckAll(int* checked = nullptr);
+    // Walks every document under the resource folder for the class names it names and throws
+    // ContentError, headed by kUnregisteredTypesHeading, listing each one no registered type
+    // answers (file, object and field). Run at start-up, before the first scene loads, so a class
+    // left out of registration stops the start instead of failing at its first use.
+    static void RequireRegisteredTypes();
+    static const char* const kUnregisteredTypesHeading;
 
     // Forgets every cached asset (tests, and switching the resource folder).
     static void UnloadAll();

@@ -365,6 +365,36 @@ TEST_F(ContentTest, CheckAllReportsTheProblemsOfEveryDocument) {
                   "Scenes/Bad.json: A: layer: unknown layer \"Lava\""}));
 }
 
+TEST_F(ContentTest, TheStartUpCheckNamesEveryUnregisteredTypeWithItsFileAndObject) {
+    Put("Configs/Main", R"({"type": "Tests.Content.Config"})");
+    Put("Configs/Gone", R"({"type": "Tests.Gone.Config", "name": "Old"})");
+    Put("Scenes/Menu", R"({"objects": [
+        {"name": "A", "components": [{"type": "Tests.Content.Kitchen"}, {"type": "Tests.Nope"}],
+         "children": [{"name": "B", "transform": {"type": "Tests.NoTransform"}}]}]})");
+    Put("Levels/1",
+        R"({"root": {"name": "L", "children": [{"components": [{"type": "Tests.X"}]}]}})");
+    // Broken documents are the loader's to report; the walk reads what it can and goes on.
+    WriteText(root / "Levels/2.json", "{\"root\": ");
+    Put("Levels/3", R"({"root": {"name": "M", "components": [{"type": 7}, "loose"]}})");
+    try {
+        Resources::RequireRegisteredTypes();
+        FAIL() << "an unregistered type passed the check";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(
+            e.Problems(),
+            (std::vector<std::string>{
+                "the content names types that are not registered:",
+                "Configs/Gone.json: Old: type: \"Tests.Gone.Config\" is not a registered type",
+                "Levels/1.json: L/children[0]: components[0]: \"Tests.X\" is not a registered type",
+                "Scenes/Menu.json: A: components[1]: \"Tests.Nope\" is not a registered type",
+                "Scenes/Menu.json: A/B: transform.type: \"Tests.NoTransform\" is not a "
+                "registered type"}));
+    }
+    for (auto* name : {"Configs/Gone", "Scenes/Menu", "Levels/1"})
+        fs::remove(root / (std::string(name) + ".json"));
+    EXPECT_NO_THROW(Resources::RequireRegisteredTypes());
+}
+
 TEST_F(ContentTest, FilesOfOtherKindsLoadThroughTheirRegisteredLoader) {
     Resources::RegisterLoader(
         ".qtxt", [](const fs::path& file, const std::string&) -> std::unique_ptr<Object> {

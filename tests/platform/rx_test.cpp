@@ -590,15 +590,18 @@ TEST_F(RxTest, AmbSubscribesNoSourceAfterTheWinnerIsKnown) {
     EXPECT_EQ(loserSubscribed, 1);
     EXPECT_EQ(out.back(), 99);
     EXPECT_FALSE(quiet.HasObservers());
+    subs.Dispose();
 }
 
 // An operator's callback that throws acts as a throwing observer: the publisher gets the
 // exception, no error goes down the chain, and the next value passes the operator again.
 TEST_F(RxTest, AThrowingSelectorOrPredicateReachesThePublisherAndTheStreamGoesOn) {
     Subject<int> s;
-    CompositeDisposable subs;
     std::vector<int> selected, filtered, direct;
     int errors = 0;
+    // Declared after what the callbacks capture, and disposed at the end, so no callback
+    // outlives its locals.
+    CompositeDisposable subs;
     s.AsObservable()
         .Select([](int v) {
             if (v == 1) throw std::runtime_error("selector");
@@ -621,6 +624,7 @@ TEST_F(RxTest, AThrowingSelectorOrPredicateReachesThePublisherAndTheStreamGoesOn
     EXPECT_EQ(filtered, (std::vector<int>{1, 3}));
     EXPECT_EQ(direct, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(errors, 0);
+    subs.Dispose();
 }
 
 TEST_F(RxTest, ErrorsWithoutHandlerGoToTheEngineLog) {

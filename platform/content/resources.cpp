@@ -208,16 +208,22 @@ void Resources::LoadAsyncRaw(const std::string& path, std::function<void(Object*
     });
 }
 
-std::vector<std::string> Resources::CheckAll(int* checked) {
-    std::vector<std::string> problems;
+std::vector<fs::path> Resources::DocumentFiles(std::error_code& ec) {
     std::vector<fs::path> files;
-    std::error_code ec;
     const fs::path root = Root();
     for (auto it = fs::recursive_directory_iterator(root, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
-    if (ec) problems.push_back(root.string() + ": cannot be listed: " + ec.message());
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::string> Resources::CheckAll(int* checked) {
+    std::vector<std::string> problems;
+    std::error_code ec;
+    const fs::path root = Root();
+    const std::vector<fs::path> files = DocumentFiles(ec);
+    if (ec) problems.push_back(root.string() + ": cannot be listed: " + ec.message());
     for (auto& file : files) {
         fs::path rel = fs::relative(file, root);
         std::string path = (rel.parent_path() / rel.stem()).generic_string();

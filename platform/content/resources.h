@@ -54,6 +54,9 @@ public:
     // Loads every document under the resource folder (scenes are built but not loaded) and answers
     // every problem found; `checked` gets the number of documents. For the content checker.
     static std::vector<std::string> CheckAll(int* checked = nullptr);
+    // Every JSON document under the resource folder, sorted; `ec` says why the folder could not be
+    // listed (the documents found until then are still answered).
+    static std::vector<std::filesystem::path> DocumentFiles(std::error_code& ec);
     // Walks every document under the resource folder for the class names it names and throws
     // ContentError, headed by kUnregisteredTypesHeading, listing each one no registered type
     // answers (file, object and field). Run at start-up, before the first scene loads, so a class

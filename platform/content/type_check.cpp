@@ -85,14 +85,10 @@ const char* const Resources::kUnregisteredTypesHeading =
 
 void Resources::RequireRegisteredTypes() {
     std::vector<std::string> problems;
-    std::vector<fs::path> files;
     std::error_code ec;
     const fs::path root = Root();
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
+    const std::vector<fs::path> files = DocumentFiles(ec);
     if (ec) throw ContentError({root.string() + ": cannot be listed: " + ec.message()});
-    std::sort(files.begin(), files.end());
     for (auto& file : files) {
         const std::string rel = fs::relative(file, root).generic_string();
         Json doc;

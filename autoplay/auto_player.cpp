@@ -293,11 +293,7 @@ std::vector<glm::vec2> AutoPlayer::SphereTargets() {
         if (e.get() && e.get() != player->CurrentTarget.Value().get()) enemies.push_back(e.get());
     const glm::vec2 screen(platform::UiScreen::Size());
     for (Components::CEnemy* enemy : enemies) {
-        if (enemy->Health <= 0) continue;
-        for (auto& ref : enemy->Spheres) {
-            Components::CSphere* sphere = ref.get();
-            if (!sphere || !sphere->sphereIsActive || !sphere->Owner().ActiveInHierarchy())
-                continue;
+        for (Components::CSphere* sphere : PressableSpheres(*enemy)) {
             auto* collider = sphere->Owner().GetComponent<platform::Collider>();
             glm::vec3 world =
                 collider ? collider->GetBounds().center : sphere->GetTransform().Position();
@@ -307,6 +303,17 @@ std::vector<glm::vec2> AutoPlayer::SphereTargets() {
             if (!platform::EventSystem::Current().RaycastAll(point).empty()) continue;
             out.push_back(point);
         }
+    }
+    return out;
+}
+
+std::vector<Components::CSphere*> AutoPlayer::PressableSpheres(const Components::CEnemy& enemy) {
+    std::vector<Components::CSphere*> out;
+    if (enemy.Health <= 0) return out;
+    for (auto& ref : enemy.Spheres) {
+        Components::CSphere* sphere = ref.get();
+        if (sphere && sphere->sphereIsActive && sphere->Owner().ActiveInHierarchy())
+            out.push_back(sphere);
     }
     return out;
 }

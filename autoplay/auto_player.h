@@ -24,6 +24,11 @@ class IGuiManager;
 class GuiControllerBase;
 }  // namespace Vantor::Gui
 
+namespace Vantor::Quillet::Scripts::Components {
+class CEnemy;
+class CSphere;
+}  // namespace Vantor::Quillet::Scripts::Components
+
 namespace quillet::autoplay {
 
 // Generous bounds at 60 frames a second: a screen or a round step that takes longer is stuck.
@@ -91,6 +96,9 @@ public:
     // platform the player has reached (the camera's target first). Points behind the camera, off
     // the screen or under the GUI (where a touch never reaches the round) are left out.
     static std::vector<glm::vec2> SphereTargets();
+    // The spheres of a live enemy that a press can still take: active and in the hierarchy.
+    static std::vector<Vantor::Quillet::Scripts::Components::CSphere*> PressableSpheres(
+        const Vantor::Quillet::Scripts::Components::CEnemy& enemy);
     // Whether a round is being played: the game screen shows.
     static bool InRound() { return IsShown("GameScreen"); }
     // Taps the first sphere target; false when there is none now.

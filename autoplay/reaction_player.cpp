@@ -30,11 +30,7 @@ std::vector<SphereOnScreen> ReactionPlayer::VisibleSpheres() {
     const glm::vec2 screen(platform::UiScreen::Size());
     const glm::vec3 right = camera->GetTransform().Rotation() * glm::vec3(1, 0, 0);
     for (Components::CEnemy* enemy : level->GetComponentsInChildren<Components::CEnemy>()) {
-        if (enemy->Health <= 0) continue;
-        for (auto& ref : enemy->Spheres) {
-            Components::CSphere* sphere = ref.get();
-            if (!sphere || !sphere->sphereIsActive || !sphere->Owner().ActiveInHierarchy())
-                continue;
+        for (Components::CSphere* sphere : AutoPlayer::PressableSpheres(*enemy)) {
             auto* collider = sphere->Owner().GetComponent<platform::Collider>();
             if (!collider) continue;
             const platform::Bounds b = collider->GetBounds();

@@ -165,6 +165,8 @@ TEST_F(RoundFlow, LoadingTheLevelAtThePlayWaitsUntilItsPlayerHasJoined) {
     // frame and joins in turn.
     auto* registry = Zonder::Core::EntitiesContainer::Instance();
     Ref<CPlayer> player;
+    int startedWithPlayerJoined = -1;
+    platform::CompositeDisposable subs;  // goes before what its callbacks capture does
     registry->EntityRegistrationUpdated
         .Subscribe([&](Zonder::Core::Entity* e) {
             if (!e->EComponent<CPlatform>() || player.alive()) return;
@@ -172,14 +174,13 @@ TEST_F(RoundFlow, LoadingTheLevelAtThePlayWaitsUntilItsPlayerHasJoined) {
             player = p.AddComponent<CPlayer>();
             game->Player.SetValue(player);
         })
-        .AddTo(game);
-    int startedWithPlayerJoined = -1;
+        .AddTo(subs);
     game->OnRoundStarted
         .Subscribe([&](Unit) {
             startedWithPlayerJoined = player.alive() && player->GetEntity() &&
                                       !player->GetEntity()->NeedToUpdateRegistration;
         })
-        .AddTo(game);
+        .AddTo(subs);
     const int fades = fadeIns;
 
     Task<> launch = game->LaunchRound();
@@ -238,13 +239,14 @@ TEST_F(RoundFlow, APlayAfterAFailedLobbyLoadLoadsTheLevelFirst) {
     Put("Levels/2", kPlatformLevel);
     auto* registry = Zonder::Core::EntitiesContainer::Instance();
     Ref<CPlayer> player;
+    platform::CompositeDisposable subs;  // goes before `player` does
     registry->EntityRegistrationUpdated
         .Subscribe([&](Zonder::Core::Entity* e) {
             if (!e->EComponent<CPlatform>() || player.alive()) return;
             player = e->Owner().CreateChild("Player").AddComponent<CPlayer>();
             game->Player.SetValue(player);
         })
-        .AddTo(game);
+        .AddTo(subs);
     const int fades = fadeIns;
     launch = game->LaunchRound();
     EXPECT_EQ(fadeIns, fades + 1);

@@ -46,6 +46,15 @@ void CarouselScroller::SharedSetUp() {
     c->SetAnchoredPosition({0, 0});
 }
 
+void CarouselScroller::AnchorContentAt(glm::vec2 point) {
+    platform::RectTransform* c = _content.get();
+    if (!c) return;
+    c->SetPivot(point);
+    c->SetAnchorMin(point);
+    c->SetAnchorMax(point);
+    c->SetAnchoredPosition({0, 0});
+}
+
 void CarouselScroller::OnWake() { SharedSetUp(); }
 
 void CarouselScroller::OnFirstFrame() {
@@ -343,7 +352,138 @@ platform::Routine CarouselScroller::ScrollRoutine(platform::Ref<platform::RectTr
     if (cb) cb();
 }
 
+// --- one axis
+
+void CarouselAxisScroller::Bind(platform::Scrollbar* bar) {
+    Unbind();
+    if (!bar) return;
+    platform::Ref<CarouselAxisScroller> self(this);
+    const int axis = _axis.index;
+    _barListener = bar->OnValueChanged().AddListener([self, axis](float v) {
+        if (auto* s = self.get()) s->SetNormalizedPosition(v, axis);
+    });
+    _boundBar = platform::Ref<platform::Scrollbar>(bar);
+}
+
+void CarouselAxisScroller::Unbind() {
+    if (platform::Scrollbar* b = _boundBar.get()) b->OnValueChanged().RemoveListener(_barListener);
+    _boundBar.Reset();
+}
+
+void CarouselAxisScroller::AssignScrollbar(platform::Ref<platform::Scrollbar>& field,
+                                           platform::Scrollbar* bar) {
+    bool bound = _boundBar.alive();
+    field = platform::Ref<platform::Scrollbar>(bar);
+    if (bound || IsActiveAndEnabled()) Bind(bar);
+}
+
+void CarouselAxisScroller::OnEnabled() {
+    CarouselScroller::OnEnabled();
+    Bind(AxisScrollbar());
+    platform::CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*this);
+}
+
+void CarouselAxisScroller::OnDisabled() {
+    Unbind();
+    platform::CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(*this);
+    CarouselScroller::OnDisabled();
+}
+
+void CarouselAxisScroller::ScrollContentToRect(platform::RectTransform& rect) {
+    platform::RectTransform* c = _content.get();
+    if (!c) return;
+    const int a = _axis.index;
+    glm::vec2 p = c->AnchoredPosition();
+    p[a] = (rect.Pivot()[a] - _axis.leadingEdge) * rect.SizeDelta()[a] - rect.AnchoredPosition()[a];
+    c->SetAnchoredPosition(p);
+}
+
+glm::vec2 CarouselAxisScroller::GetScrollDelta(const platform::PointerEventData& data) {
+    const int a = _axis.index;
+    glm::vec2 w = data.scrollDelta;
+    glm::vec2 delta{0, 0};
+    // The other axis of the wheel counts only when strictly larger.
+    delta[a] = std::abs(w[1 - a]) > std::abs(w[a]) ? w[1 - a] : w[a];
+    return delta;
+}
+
+void CarouselAxisScroller::CorrectAnchoredPosition(glm::vec2& position) {
+    if (platform::RectTransform* c = _content.get())
+        position[1 - _axis.index] = c->AnchoredPosition()[1 - _axis.index];
+}
+
+glm::vec2 CarouselAxisScroller::CalculateOffset(glm::vec2 delta) {
+    if (_movement == MovementType::Unrestricted) return {0, 0};
+    const int a = _axis.index;
+    float mn = _contentBounds.Min()[a] + delta[a];
+    float mx = _contentBounds.Max()[a] + delta[a];
+    float viewMin = _viewBounds.Min()[a], viewMax = _viewBounds.Max()[a];
+    const bool gapAtMin = viewMin < mn, gapAtMax = mx < viewMax;
+    glm::vec2 offset{0, 0};
+    // A gap at the leading edge is closed first.
+    if (_axis.leadingEdge == 0) {
+        if (gapAtMin)
+            offset[a] = viewMin - mn;
+        else if (gapAtMax)
+            offset[a] = viewMax - mx;
+    } else {
+        if (gapAtMax)
+            offset[a] = viewMax - mx;
+        else if (gapAtMin)
+            offset[a] = viewMin - mn;
+    }
+    return offset;
+}
+
+std::optional<glm::vec2> CarouselAxisScroller::TrySwap(glm::vec2 scrollRectMin,
+                                                       glm::vec2 scrollRectMax) {
+    platform::RectTransform* c = _content.get();
+    platform::RectTransform* view = ViewRect();
+    if (!c || !view) return std::nullopt;
+    const int a = _axis.index;
+    float length = c->Rect().Size()[a];
+    if (!(length > view->Rect().Size()[a])) return std::nullopt;
+    float at = c->AnchoredPosition()[a];
+    float pivot = c->Pivot()[a];
+    const SwapHandler& atMax = _axis.forwardAtMax ? _swapForwardHandler : _swapBackwardHandler;
+    const SwapHandler& atMin = _axis.forwardAtMax ? _swapBackwardHandler : _swapForwardHandler;
+    auto swap = [a](const SwapHandler& handler, float sign) -> std::optional<glm::vec2> {
+        if (!handler) return std::nullopt;
+        auto r = handler();
+        if (!r) return std::nullopt;
+        glm::vec2 moved{0, 0};
+        moved[a] = sign * (*r)[a];
+        return moved;
+    };
+    if (scrollRectMax[a] > at - _contentPadding.*_axis.maxEdgePadding + length * (1 - pivot))
+        return swap(atMax, 1);
+    if (scrollRectMin[a] < at + _contentPadding.*_axis.minEdgePadding - length * pivot)
+        return swap(atMin, -1);
+    return std::nullopt;
+}
+
+void CarouselAxisScroller::UpdateScrollbars(glm::vec2 offset) {
+    platform::Scrollbar* bar = AxisScrollbar();
+    if (!bar) return;
+    const int a = _axis.index;
+    float content = _contentBounds.Size()[a];
+    bar->SetSize(content > 0 ? std::clamp((_viewBounds.Size()[a] - std::abs(offset[a])) / content,
+                                          0.0f, 1.0f)
+                             : 1.0f);
+    bar->SetValueWithoutNotify(NormalizedAlong(a));
+}
+
 // --- horizontal
+
+namespace {
+constexpr ScrollAxis kHorizontal{0, 0.0f, &platform::RectOffset::right, &platform::RectOffset::left,
+                                 true};
+// The top edge is measured in by the bottom padding and the bottom edge by the top one.
+constexpr ScrollAxis kVertical{1, 1.0f, &platform::RectOffset::bottom, &platform::RectOffset::top,
+                               false};
+}  // namespace
+
+CarouselHorizontalScroller::CarouselHorizontalScroller() : CarouselAxisScroller(kHorizontal) {}
 
 void CarouselHorizontalScroller::OnWake() {
     if (_looped) {
@@ -372,223 +512,24 @@ platform::Routine CarouselHorizontalScroller::AlignToCenter() {
     platform::LayoutRebuilder::ForceRebuildLayoutImmediate(*own);
 }
 
-void CarouselHorizontalScroller::Bind(platform::Scrollbar* bar) {
-    Unbind();
-    if (!bar) return;
-    platform::Ref<CarouselHorizontalScroller> self(this);
-    _barListener = bar->OnValueChanged().AddListener([self](float v) {
-        if (auto* s = self.get()) s->SetNormalizedPosition(v, 0);
-    });
-    _boundBar = platform::Ref<platform::Scrollbar>(bar);
-}
+// --- vertical and chat
 
-void CarouselHorizontalScroller::Unbind() {
-    if (platform::Scrollbar* b = _boundBar.get()) b->OnValueChanged().RemoveListener(_barListener);
-    _boundBar.Reset();
-}
-
-void CarouselHorizontalScroller::HorizontalScrollbar(platform::Scrollbar* bar) {
-    bool bound = _boundBar.alive();
-    _horizontalScrollbar = platform::Ref<platform::Scrollbar>(bar);
-    if (bound || IsActiveAndEnabled()) Bind(bar);
-}
-
-void CarouselHorizontalScroller::OnEnabled() {
-    CarouselScroller::OnEnabled();
-    Bind(_horizontalScrollbar.get());
-    platform::CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*this);
-}
-
-void CarouselHorizontalScroller::OnDisabled() {
-    Unbind();
-    platform::CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(*this);
-    CarouselScroller::OnDisabled();
-}
-
-void CarouselHorizontalScroller::ScrollContentToRect(platform::RectTransform& rect) {
-    platform::RectTransform* c = _content.get();
-    if (!c) return;
-    glm::vec2 p = c->AnchoredPosition();
-    p.x = rect.Pivot().x * rect.SizeDelta().x - rect.AnchoredPosition().x;
-    c->SetAnchoredPosition(p);
-}
-
-glm::vec2 CarouselHorizontalScroller::GetScrollDelta(const platform::PointerEventData& data) {
-    glm::vec2 w = data.scrollDelta;
-    return {std::abs(w.y) > std::abs(w.x) ? w.y : w.x, 0};
-}
-
-void CarouselHorizontalScroller::CorrectAnchoredPosition(glm::vec2& position) {
-    if (platform::RectTransform* c = _content.get()) position.y = c->AnchoredPosition().y;
-}
-
-glm::vec2 CarouselHorizontalScroller::CalculateOffset(glm::vec2 delta) {
-    if (_movement == MovementType::Unrestricted) return {0, 0};
-    float mn = _contentBounds.Min().x + delta.x;
-    float mx = _contentBounds.Max().x + delta.x;
-    float viewMin = _viewBounds.Min().x, viewMax = _viewBounds.Max().x;
-    if (viewMin < mn) return {viewMin - mn, 0};
-    if (mx < viewMax) return {viewMax - mx, 0};
-    return {0, 0};
-}
-
-std::optional<glm::vec2> CarouselHorizontalScroller::TrySwap(glm::vec2 scrollRectMin,
-                                                             glm::vec2 scrollRectMax) {
-    platform::RectTransform* c = _content.get();
-    platform::RectTransform* view = ViewRect();
-    if (!c || !view) return std::nullopt;
-    float width = c->Rect().width;
-    if (!(width > view->Rect().width)) return std::nullopt;
-    float x = c->AnchoredPosition().x;
-    float pivot = c->Pivot().x;
-    if (scrollRectMax.x > x - _contentPadding.right + width * (1 - pivot)) {
-        if (!_swapForwardHandler) return std::nullopt;
-        auto r = _swapForwardHandler();
-        if (!r) return std::nullopt;
-        return glm::vec2(r->x, 0);
-    }
-    if (scrollRectMin.x < x + _contentPadding.left - width * pivot) {
-        if (!_swapBackwardHandler) return std::nullopt;
-        auto r = _swapBackwardHandler();
-        if (!r) return std::nullopt;
-        return glm::vec2(-r->x, 0);
-    }
-    return std::nullopt;
-}
-
-void CarouselHorizontalScroller::UpdateScrollbars(glm::vec2 offset) {
-    platform::Scrollbar* bar = _horizontalScrollbar.get();
-    if (!bar) return;
-    float content = _contentBounds.Size().x;
-    bar->SetSize(content > 0
-                     ? std::clamp((_viewBounds.Size().x - std::abs(offset.x)) / content, 0.0f, 1.0f)
-                     : 1.0f);
-    bar->SetValueWithoutNotify(horizontalNormalizedPosition());
-}
-
-// --- vertical
+CarouselVerticalScroller::CarouselVerticalScroller() : CarouselAxisScroller(kVertical) {}
 
 void CarouselVerticalScroller::OnWake() {
     if (_looped) {
         SharedSetUp();
         return;
     }
-    platform::RectTransform* c = _content.get();
-    if (!c) return;
-    c->SetPivot({0.5f, 1});
-    c->SetAnchorMin({0.5f, 1});
-    c->SetAnchorMax({0.5f, 1});
-    c->SetAnchoredPosition({0, 0});
+    AnchorContentAt({0.5f, 1});
 }
-
-void CarouselVerticalScroller::Bind(platform::Scrollbar* bar) {
-    Unbind();
-    if (!bar) return;
-    platform::Ref<CarouselVerticalScroller> self(this);
-    _barListener = bar->OnValueChanged().AddListener([self](float v) {
-        if (auto* s = self.get()) s->SetNormalizedPosition(v, 1);
-    });
-    _boundBar = platform::Ref<platform::Scrollbar>(bar);
-}
-
-void CarouselVerticalScroller::Unbind() {
-    if (platform::Scrollbar* b = _boundBar.get()) b->OnValueChanged().RemoveListener(_barListener);
-    _boundBar.Reset();
-}
-
-void CarouselVerticalScroller::VerticalScrollbar(platform::Scrollbar* bar) {
-    bool bound = _boundBar.alive();
-    _verticalScrollbar = platform::Ref<platform::Scrollbar>(bar);
-    if (bound || IsActiveAndEnabled()) Bind(bar);
-}
-
-void CarouselVerticalScroller::OnEnabled() {
-    CarouselScroller::OnEnabled();
-    Bind(_verticalScrollbar.get());
-    platform::CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*this);
-}
-
-void CarouselVerticalScroller::OnDisabled() {
-    Unbind();
-    platform::CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(*this);
-    CarouselScroller::OnDisabled();
-}
-
-void CarouselVerticalScroller::ScrollContentToRect(platform::RectTransform& rect) {
-    platform::RectTransform* c = _content.get();
-    if (!c) return;
-    glm::vec2 p = c->AnchoredPosition();
-    p.y = (rect.Pivot().y - 1) * rect.SizeDelta().y - rect.AnchoredPosition().y;
-    c->SetAnchoredPosition(p);
-}
-
-glm::vec2 CarouselVerticalScroller::GetScrollDelta(const platform::PointerEventData& data) {
-    glm::vec2 w = data.scrollDelta;
-    return {0, std::abs(w.x) > std::abs(w.y) ? w.x : w.y};
-}
-
-void CarouselVerticalScroller::CorrectAnchoredPosition(glm::vec2& position) {
-    if (platform::RectTransform* c = _content.get()) position.x = c->AnchoredPosition().x;
-}
-
-glm::vec2 CarouselVerticalScroller::CalculateOffset(glm::vec2 delta) {
-    if (_movement == MovementType::Unrestricted) return {0, 0};
-    float mn = _contentBounds.Min().y + delta.y;
-    float mx = _contentBounds.Max().y + delta.y;
-    float viewMin = _viewBounds.Min().y, viewMax = _viewBounds.Max().y;
-    if (viewMax > mx) return {0, viewMax - mx};
-    if (mn > viewMin) return {0, viewMin - mn};
-    return {0, 0};
-}
-
-std::optional<glm::vec2> CarouselVerticalScroller::TrySwap(glm::vec2 scrollRectMin,
-                                                           glm::vec2 scrollRectMax) {
-    platform::RectTransform* c = _content.get();
-    platform::RectTransform* view = ViewRect();
-    if (!c || !view) return std::nullopt;
-    float height = c->Rect().height;
-    if (!(height > view->Rect().height)) return std::nullopt;
-    float y = c->AnchoredPosition().y;
-    float pivot = c->Pivot().y;
-    // The top edge is measured in by the bottom padding and the bottom edge by the top one.
-    if (scrollRectMax.y > y - _contentPadding.bottom + height * (1 - pivot)) {
-        if (!_swapBackwardHandler) return std::nullopt;
-        auto r = _swapBackwardHandler();
-        if (!r) return std::nullopt;
-        return glm::vec2(0, r->y);
-    }
-    if (scrollRectMin.y < y + _contentPadding.top - height * pivot) {
-        if (!_swapForwardHandler) return std::nullopt;
-        auto r = _swapForwardHandler();
-        if (!r) return std::nullopt;
-        return glm::vec2(0, -r->y);
-    }
-    return std::nullopt;
-}
-
-void CarouselVerticalScroller::UpdateScrollbars(glm::vec2 offset) {
-    platform::Scrollbar* bar = _verticalScrollbar.get();
-    if (!bar) return;
-    float content = _contentBounds.Size().y;
-    bar->SetSize(content > 0
-                     ? std::clamp((_viewBounds.Size().y - std::abs(offset.y)) / content, 0.0f, 1.0f)
-                     : 1.0f);
-    bar->SetValueWithoutNotify(verticalNormalizedPosition());
-}
-
-// --- chat
 
 void CarouselChatScroller::OnWake() {
     if (_looped) {
         CarouselVerticalScroller::OnWake();
         return;
     }
-    platform::RectTransform* c = _content.get();
-    if (!c) return;
-    c->SetPivot({0.5f, 0});
-    c->SetAnchorMin({0.5f, 0});
-    c->SetAnchorMax({0.5f, 0});
-    c->SetAnchoredPosition({0, 0});
+    AnchorContentAt({0.5f, 0});
 }
 
 }  // namespace Vantor::Gui::Carousels

@@ -128,6 +128,8 @@ protected:
     virtual glm::vec2 CalculateOffset(glm::vec2 delta) = 0;
     // The creation set-up shared by looped carousels: centred pivot and anchors.
     void SharedSetUp();
+    // The non-looped set-up: pivot and both anchors at `point`, anchored position zero.
+    void AnchorContentAt(glm::vec2 point);
     void SetNormalizedPosition(float value, int axis);
     void UpdateBounds();
     void EnsureLayoutHasRebuilt();
@@ -167,21 +169,34 @@ private:
     platform::Routine ScrollRoutine(platform::Ref<platform::RectTransform> rect);
 };
 
-// Scrolls along x; content anchored at its left edge, centred vertically.
-class CarouselHorizontalScroller : public CarouselScroller {
-    PLATFORM_TYPE(CarouselHorizontalScroller, CarouselScroller,
-                  "Vantor.Gui.Carousel.CarouselHorizontalScroller")
+// What sets the two scroll directions apart; the variants share everything else.
+struct ScrollAxis {
+    int index;  // 0 scrolls along x, 1 along y
+    // The content's leading edge as a pivot value along the axis (0 left, 1 top): it is tested
+    // first for a gap, and a scrolled-to item's leading edge lands on it.
+    float leadingEdge;
+    // The paddings that move the content's max and min edges inwards in the swap test.
+    int platform::RectOffset::*maxEdgePadding;
+    int platform::RectOffset::*minEdgePadding;
+    // The max-edge test asks the forward handler (else the backward one).
+    bool forwardAtMax;
+};
+
+// A scroller along one axis: the cross axis stays put, bounds, swaps and the scroll bar follow
+// the axis.
+class CarouselAxisScroller : public CarouselScroller {
 public:
-    CarouselHorizontalScroller() = default;
-
-    platform::Scrollbar* HorizontalScrollbar() const { return _horizontalScrollbar.get(); }
-    void HorizontalScrollbar(platform::Scrollbar* bar);
-
-    void OnWake() override;
     void OnEnabled() override;
     void OnDisabled() override;
 
 protected:
+    explicit CarouselAxisScroller(const ScrollAxis& axis) : _axis(axis) {}
+
+    // The variant's own scroll bar field.
+    virtual platform::Scrollbar* AxisScrollbar() const = 0;
+    // Sets the variant's field and moves the bar binding to the new bar.
+    void AssignScrollbar(platform::Ref<platform::Scrollbar>& field, platform::Scrollbar* bar);
+
     void ScrollContentToRect(platform::RectTransform& rect) override;
     glm::vec2 GetScrollDelta(const platform::PointerEventData& data) override;
     void CorrectAnchoredPosition(glm::vec2& position) override;
@@ -190,45 +205,55 @@ protected:
     glm::vec2 CalculateOffset(glm::vec2 delta) override;
 
 private:
-    friend struct platform::TypeAccess;
     void Bind(platform::Scrollbar* bar);
     void Unbind();
-    platform::Routine AlignToCenter();
-    platform::Ref<platform::Scrollbar> _horizontalScrollbar;
-    bool _alignToCenter = false;
+    ScrollAxis _axis;
     platform::Ref<platform::Scrollbar> _boundBar;
     platform::UiEvent<float>::Listener _barListener;
 };
 
-// Scrolls along y; content anchored at its top edge, centred horizontally.
-class CarouselVerticalScroller : public CarouselScroller {
-    PLATFORM_TYPE(CarouselVerticalScroller, CarouselScroller,
-                  "Vantor.Gui.Carousel.CarouselVerticalScroller")
+// Scrolls along x; content anchored at its left edge, centred vertically.
+class CarouselHorizontalScroller : public CarouselAxisScroller {
+    PLATFORM_TYPE(CarouselHorizontalScroller, CarouselScroller,
+                  "Vantor.Gui.Carousel.CarouselHorizontalScroller")
 public:
-    CarouselVerticalScroller() = default;
+    CarouselHorizontalScroller();
 
-    platform::Scrollbar* VerticalScrollbar() const { return _verticalScrollbar.get(); }
-    void VerticalScrollbar(platform::Scrollbar* bar);
+    platform::Scrollbar* HorizontalScrollbar() const { return _horizontalScrollbar.get(); }
+    void HorizontalScrollbar(platform::Scrollbar* bar) {
+        AssignScrollbar(_horizontalScrollbar, bar);
+    }
 
     void OnWake() override;
-    void OnEnabled() override;
-    void OnDisabled() override;
 
 protected:
-    void ScrollContentToRect(platform::RectTransform& rect) override;
-    glm::vec2 GetScrollDelta(const platform::PointerEventData& data) override;
-    void CorrectAnchoredPosition(glm::vec2& position) override;
-    std::optional<glm::vec2> TrySwap(glm::vec2 scrollRectMin, glm::vec2 scrollRectMax) override;
-    void UpdateScrollbars(glm::vec2 offset) override;
-    glm::vec2 CalculateOffset(glm::vec2 delta) override;
+    platform::Scrollbar* AxisScrollbar() const override { return HorizontalScrollbar(); }
 
 private:
     friend struct platform::TypeAccess;
-    void Bind(platform::Scrollbar* bar);
-    void Unbind();
+    platform::Routine AlignToCenter();
+    platform::Ref<platform::Scrollbar> _horizontalScrollbar;
+    bool _alignToCenter = false;
+};
+
+// Scrolls along y; content anchored at its top edge, centred horizontally.
+class CarouselVerticalScroller : public CarouselAxisScroller {
+    PLATFORM_TYPE(CarouselVerticalScroller, CarouselScroller,
+                  "Vantor.Gui.Carousel.CarouselVerticalScroller")
+public:
+    CarouselVerticalScroller();
+
+    platform::Scrollbar* VerticalScrollbar() const { return _verticalScrollbar.get(); }
+    void VerticalScrollbar(platform::Scrollbar* bar) { AssignScrollbar(_verticalScrollbar, bar); }
+
+    void OnWake() override;
+
+protected:
+    platform::Scrollbar* AxisScrollbar() const override { return VerticalScrollbar(); }
+
+private:
+    friend struct platform::TypeAccess;
     platform::Ref<platform::Scrollbar> _verticalScrollbar;
-    platform::Ref<platform::Scrollbar> _boundBar;
-    platform::UiEvent<float>::Listener _barListener;
 };
 
 // A vertical scroller anchored at its bottom edge, for chats.

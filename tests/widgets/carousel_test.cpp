@@ -554,4 +554,170 @@ TEST_F(CarouselTest, AVerticalScrollerTestsItsTopEdgeWithTheBottomPaddingAndVice
     EXPECT_EQ(backward, 1);
 }
 
+// The same cases on both scroll directions. "Forward" is the way the content moves to show what
+// lies past the view's far end: left for the horizontal scroller, up for the vertical one.
+struct AxisCase {
+    const char* name;
+    const char* scroller;
+    const char* layout;
+    const char* fit;
+    int axis;
+    float forward;
+    float startNormalized;  // the normalised position with the content at its start
+    void (*assignBar)(CarouselScroller&, Scrollbar*);
+};
+void PrintTo(const AxisCase& c, std::ostream* os) { *os << c.name; }
+
+struct CarouselAxisTest : CarouselTest, ::testing::WithParamInterface<AxisCase> {
+    const int a = GetParam().axis;
+    const float forward = GetParam().forward;
+    float across0 = 0;
+
+    glm::vec2 At(float along, float across = 0) const {
+        glm::vec2 v;
+        v[a] = along;
+        v[1 - a] = across;
+        return v;
+    }
+    // Eight cells of 100 with gaps of 10 (870 long) in a view 540 long and 100 across.
+    void MakeAxis(const std::string& fields = "") {
+        Make(GetParam().scroller, At(540, 100), fields, GetParam().layout, GetParam().fit);
+        for (int i = 0; i < 8; ++i) factory->Create(*scroller->Content());
+        h.Step(2);
+        across0 = Across();
+    }
+    float Along() const { return scroller->Content()->AnchoredPosition()[a]; }
+    float Across() const { return scroller->Content()->AnchoredPosition()[1 - a]; }
+    void Place(float along) { scroller->Content()->SetAnchoredPosition(At(along, across0)); }
+    // A screen point inside the view, `along` from its start.
+    glm::vec2 Screen(float along, float across = 0) const {
+        return glm::vec2(100, 100) + At(along, 50 + across);
+    }
+};
+
+TEST_P(CarouselAxisTest, ADragFollowsTheFingerAlongTheAxisAndSpringsBackFromTheStart) {
+    MakeAxis();
+    PointerEventData e;
+    e.position = Screen(300);
+    scroller->OnBeginDrag(e);
+    e.position = Screen(300 + forward * 120, 37);
+    scroller->OnDrag(e);
+    EXPECT_FLOAT_EQ(Along(), forward * 120);
+    EXPECT_FLOAT_EQ(Across(), across0) << "the cross axis stays put";
+    scroller->OnEndDrag(e);
+
+    // Pulled 200 back past the start, with resistance; released, it springs back.
+    Place(0);
+    e.position = Screen(300);
+    scroller->OnBeginDrag(e);
+    e.position = Screen(300 - forward * 200);
+    scroller->OnDrag(e);
+    EXPECT_NEAR(Along(), -forward * CarouselScroller::RubberDelta(200, 540), 1e-3);
+    scroller->OnEndDrag(e);
+    h.StepSeconds(1.5);
+    EXPECT_NEAR(Along(), 0, 0.5);
+}
+
+TEST_P(CarouselAxisTest, ClampedWheelAndDragStopAtTheEnds) {
+    MakeAxis(R"("_movement": "Clamped")");
+    struct Case {
+        glm::vec2 wheel;
+        float along;  // in forward units
+    };
+    // The wheel's other axis counts only when strictly larger; 330 of the content is hidden.
+    for (Case c : {Case{{0, 30}, 0}, Case{{0, -50}, 50}, Case{{-40, 20}, 90}, Case{{10, 10}, 80},
+                   Case{{0, -1000}, 330}, Case{{0, 5000}, 0}}) {
+        PointerEventData e;
+        e.scrollDelta = c.wheel;
+        scroller->OnScroll(e);
+        EXPECT_FLOAT_EQ(Along(), forward * c.along) << c.wheel.x << ", " << c.wheel.y;
+        EXPECT_FLOAT_EQ(Across(), across0);
+    }
+    PointerEventData drag;
+    drag.position = Screen(500);
+    scroller->OnBeginDrag(drag);
+    drag.position = Screen(500 + forward * 1000);
+    scroller->OnDrag(drag);
+    EXPECT_FLOAT_EQ(Along(), forward * 330);
+    scroller->OnEndDrag(drag);
+}
+
+TEST_P(CarouselAxisTest, SwapsAtTheEndsShiftTheContentBackAndScrollToPlacesAnItemsLeadingEdge) {
+    MakeAxis(R"("_movement": "Unrestricted")");
+    int forwardSwaps = 0, backwardSwaps = 0;
+    scroller->SetSwapHandlers(
+        [&]() -> std::optional<glm::vec2> {
+            ++forwardSwaps;
+            return glm::vec2(110, 110);
+        },
+        [&]() -> std::optional<glm::vec2> {
+            ++backwardSwaps;
+            return glm::vec2(110, 110);
+        });
+    struct Case {
+        float at;  // in forward units
+        int forwardSwaps, backwardSwaps;
+        float after;
+    };
+    // The far edge exactly at the view's end swaps nothing; past it, one item moves over and
+    // the content shifts back by its size; past the start, the other way.
+    for (Case c :
+         {Case{330, 0, 0, 330}, Case{340, 1, 0, 230}, Case{200, 1, 0, 200}, Case{-10, 1, 1, 100}}) {
+        Place(forward * c.at);
+        EXPECT_EQ(scroller->TrySwap(), c.at != 330 && c.at != 200) << c.at;
+        EXPECT_EQ(forwardSwaps, c.forwardSwaps) << c.at;
+        EXPECT_EQ(backwardSwaps, c.backwardSwaps) << c.at;
+        EXPECT_FLOAT_EQ(Along(), forward * c.after) << c.at;
+        EXPECT_FLOAT_EQ(Across(), across0) << c.at;
+    }
+
+    scroller->SetSwapHandlers({}, {});
+    Place(0);
+    h.Step();
+    int called = 0;
+    scroller->ScrollTo(factory->made[2]->Rect(), [&] { ++called; });
+    h.Step(2);
+    EXPECT_EQ(called, 1);
+    EXPECT_FLOAT_EQ(Along(), forward * 220);
+}
+
+TEST_P(CarouselAxisTest, TheScrollBarShowsAndSetsThePositionAlongTheAxis) {
+    MakeAxis();
+    auto& barObj = canvas->Owner().CreateChild("Bar");
+    UseRect(barObj);
+    auto* bar = barObj.AddComponent<Scrollbar>();
+    GetParam().assignBar(*scroller, bar);
+    h.Step();
+    bar->SetValue(0.5f);
+    EXPECT_NEAR(Along(), forward * 165, 0.5f);
+    EXPECT_FLOAT_EQ(Across(), across0);
+    h.Step();
+    // Moved, the content tells the bar its place and the view's share of the content.
+    Place(0);
+    h.Step();
+    EXPECT_NEAR(bar->Value(), GetParam().startNormalized, 1e-3f);
+    EXPECT_NEAR(bar->Size(), 540.0f / 870.0f, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothAxes, CarouselAxisTest,
+    ::testing::Values(
+        AxisCase{"Horizontal", "Vantor.Gui.Carousel.CarouselHorizontalScroller",
+                 R"({"type": "Platform.UI.HorizontalLayoutGroup", "fields": {"spacing": 10,
+                     "childControlWidth": false, "childControlHeight": false,
+                     "childForceExpandWidth": false, "childForceExpandHeight": false}})",
+                 R"("horizontalFit": "PreferredSize")", 0, -1, 0,
+                 [](CarouselScroller& s, Scrollbar* bar) {
+                     dynamic_cast<CarouselHorizontalScroller&>(s).HorizontalScrollbar(bar);
+                 }},
+        AxisCase{"Vertical", "Vantor.Gui.Carousel.CarouselVerticalScroller",
+                 R"({"type": "Platform.UI.VerticalLayoutGroup", "fields": {"spacing": 10,
+                     "childControlWidth": false, "childControlHeight": false,
+                     "childForceExpandWidth": false, "childForceExpandHeight": false}})",
+                 R"("verticalFit": "PreferredSize")", 1, 1, 1,
+                 [](CarouselScroller& s, Scrollbar* bar) {
+                     dynamic_cast<CarouselVerticalScroller&>(s).VerticalScrollbar(bar);
+                 }}),
+    [](const ::testing::TestParamInfo<AxisCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -24,8 +24,31 @@ Engine::~Engine() {
     if (!shut_down_) Quit();
     // Free everything while this engine is still current, so destructors can reach it.
     scenes_.clear();
-    while (!services_.empty()) services_.pop_back();
+    DestroyServices();
     g_current = previous_;
+}
+
+std::size_t Engine::NextServiceKey() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1);
+}
+
+void Engine::AddService(std::size_t key, std::shared_ptr<void> service) {
+    if (key >= services_.size()) services_.resize(key + 1);
+    services_[key] = std::move(service);
+    service_order_.push_back(key);
+}
+
+void Engine::DestroyServices() {
+    // Newest first. A service out of its slot before it dies: a destructor that asks for it
+    // again makes a new one, which this loop then destroys in turn.
+    while (!service_order_.empty()) {
+        const std::size_t key = service_order_.back();
+        service_order_.pop_back();
+        std::shared_ptr<void> dying = std::move(services_[key]);
+        services_[key].reset();
+        dying.reset();
+    }
 }
 
 void Engine::Guard(const Object* context, const std::function<void()>& fn) {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -142,21 +143,25 @@ public:
     std::size_t PendingTimerCount() const;
     std::size_t HookCount() const;
 
-    // --- per-engine services (the physics world, navigation...): made on first use with this
-    // engine as argument, destroyed with the engine after its scenes, newest first.
+    // --- per-engine services (the physics world, navigation, the per-run state of the engine
+    // layer...): made on first use, with this engine as argument when the type takes one,
+    // destroyed with the engine after its scenes, newest first, while it is still current.
     template <class T>
     T& GetService() {
         if (T* s = FindService<T>()) return *s;
-        auto owned = std::make_shared<T>(*this);
+        std::shared_ptr<T> owned;
+        if constexpr (std::is_constructible_v<T, Engine&>)
+            owned = std::make_shared<T>(*this);
+        else
+            owned = std::make_shared<T>();
         T& ref = *owned;
-        services_.emplace_back(std::type_index(typeid(T)), std::move(owned));
+        AddService(ServiceKey<T>(), std::move(owned));
         return ref;
     }
     template <class T>
     T* FindService() const {
-        for (auto& [key, ptr] : services_)
-            if (key == std::type_index(typeid(T))) return static_cast<T*>(ptr.get());
-        return nullptr;
+        const std::size_t k = ServiceKey<T>();
+        return k < services_.size() ? static_cast<T*>(services_[k].get()) : nullptr;
     }
 
 private:
@@ -213,6 +218,17 @@ private:
 
     static std::vector<std::pair<BootStage, std::function<void()>>>& BootHooks();
 
+    // A small number per service type, so that finding a service is one index: services sit on
+    // hot paths (the tween manager, the UI state).
+    static std::size_t NextServiceKey();
+    template <class T>
+    static std::size_t ServiceKey() {
+        static const std::size_t key = NextServiceKey();
+        return key;
+    }
+    void AddService(std::size_t key, std::shared_ptr<void> service);
+    void DestroyServices();
+
     std::unique_ptr<Clock> clock_;
     TimeState time_;
     Phase phase_ = Phase::Input;
@@ -241,7 +257,9 @@ private:
     bool quit_requested_ = false;
     bool shut_down_ = false;
     Engine* previous_ = nullptr;
-    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
+    // By service key; `service_order_` holds the keys in the order the services were made.
+    std::vector<std::shared_ptr<void>> services_;
+    std::vector<std::size_t> service_order_;
     std::uint64_t run_id_ = 0;
 };
 

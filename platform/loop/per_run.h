@@ -1,35 +1,33 @@
 #pragma once
-// State that the system treats as process-wide (static instances, registries, caches) but that
-// must start fresh with every engine run, so that one test's leftovers never reach the next.
-
-#include <cstdint>
-#include <memory>
+// The one home of per-run state: the current engine's services. State that belongs to one run
+// (the engine layer's slots and managers, and the statics of the system's classes) is a service
+// of the current engine, made on first use in the run and destroyed with the engine (after its
+// scenes, newest first, while it is still current; see Engine::GetService), so one run's
+// leftovers never reach the next.
+// Code that runs with no engine (a class used on its own in a test) gets one process-level
+// instance per type instead, made on first use without an engine and kept until the process
+// ends; no engine ever sees it.
 
 #include "platform/loop/engine.h"
 
 namespace platform {
 
-// The id of the running engine's run, 0 when no engine runs.
-inline std::uint64_t CurrentRunId() {
-    Engine* e = Engine::Current();
-    return e ? e->RunId() : 0;
+// The current engine's service `T`, or with no engine the process-level one.
+template <class T>
+T& RunService() {
+    if (Engine* e = Engine::Current()) return e->GetService<T>();
+    static T outside;
+    return outside;
 }
 
-// One `State` per run: created on first use in a run, replaced when a new run first uses it.
-// Each distinct `State` type has its own slot.
+// A static of a class that lives for one run: the current engine's `State`, or with no engine
+// the process-level one.
 template <class State>
 State& PerRun() {
-    // A pointer, not an optional: g++ 12 at -O3 takes optional's reset-then-emplace of states
-    // holding shared pointers for a read of uninitialised memory, and release builds fail.
-    static std::unique_ptr<State> state;
-    static std::uint64_t run = 0;
-    const std::uint64_t now = CurrentRunId();
-    if (!state || run != now) {
-        state.reset();
-        state = std::make_unique<State>();
-        run = now;
-    }
-    return *state;
+    struct Slot {
+        State state;
+    };
+    return RunService<Slot>().state;
 }
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/loop/per_run.h"
 #include "platform/object/delegate.h"
 #include "platform/random/random.h"
@@ -74,14 +77,44 @@ TEST(DelegateTest, BoundEqualityByObjectAndMember) {
     EXPECT_FALSE(d.TargetAlive());
 }
 
-TEST(PerRunTest, FreshStateForEachEngine) {
+namespace {
+std::vector<std::string>* g_perRunDeaths = nullptr;
+template <int N>
+struct Dying {
+    ~Dying() {
+        if (g_perRunDeaths) g_perRunDeaths->push_back("state " + std::to_string(N));
+    }
+};
+}  // namespace
+
+TEST(PerRunTest, EachEngineHasItsOwnStateWhichDiesWithItNewestFirst) {
+    std::vector<std::string> deaths;
+    g_perRunDeaths = &deaths;
     {
         platform::testing::Harness h;
         PerRun<Counter>().value = 7;
+        PerRun<Dying<1>>();
+        PerRun<Dying<2>>();
+        {
+            // A nested run starts fresh and leaves the outer run's state as it was.
+            Engine inner;
+            EXPECT_EQ(PerRun<Counter>().value, 0);
+            PerRun<Counter>().value = 3;
+        }
         EXPECT_EQ(PerRun<Counter>().value, 7);
+        EXPECT_TRUE(deaths.empty());
     }
-    platform::testing::Harness h;
-    EXPECT_EQ(PerRun<Counter>().value, 0);
+    EXPECT_EQ(deaths, (std::vector<std::string>{"state 2", "state 1"}));
+    g_perRunDeaths = nullptr;
+
+    // With no engine, one process-level state that no engine sees.
+    PerRun<Counter>().value = 5;
+    {
+        platform::testing::Harness h;
+        EXPECT_EQ(PerRun<Counter>().value, 0);
+    }
+    EXPECT_EQ(PerRun<Counter>().value, 5);
+    PerRun<Counter>().value = 0;
 }
 
 namespace {

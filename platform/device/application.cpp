@@ -27,8 +27,8 @@ struct AppState {
     Application::UrlOpener opener;
 };
 
-// Per run, so that one test's settings never reach the next.
-AppState& S() { return PerRun<AppState>(); }
+// One for each engine run, so that one test's settings never reach the next.
+AppState& S() { return RunService<AppState>(); }
 
 bool SpawnOpener(const std::string& url) {
     std::string prog = "xdg-open";

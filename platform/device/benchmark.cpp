@@ -19,7 +19,7 @@ struct BenchState {
     float score = 0.0f;
     float override = -1.0f;
 };
-BenchState& S() { return PerRun<BenchState>(); }
+BenchState& S() { return RunService<BenchState>(); }
 
 constexpr int kSize = 256;   // the off-screen target, square
 constexpr int kLayers = 3;   // blended full-target layers a frame: the game's usual overdraw

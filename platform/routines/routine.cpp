@@ -302,24 +302,31 @@ void RoutineSet::Remove(const RoutineState& s) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The process-wide runner
+// The runner of the run
 
 namespace {
 struct GlobalRunner {
     std::shared_ptr<RoutineSet> set = std::make_shared<RoutineSet>();
-    GlobalRunner() {
-        if (Engine* e = Engine::Current()) {
-            std::weak_ptr<RoutineSet> weak = set;
-            e->AddAppEventHook([weak](AppEvent ev) {
-                if (ev != AppEvent::Quit) return;
-                if (auto s = weak.lock()) s->StopAll();
-            });
-        }
+    Engine* engine = nullptr;
+    HookId quit_hook = 0;
+    // With no engine: routines wait for resumptions that no frame delivers.
+    GlobalRunner() = default;
+    explicit GlobalRunner(Engine& e) : engine(&e) {
+        std::weak_ptr<RoutineSet> weak = set;
+        quit_hook = e.AddAppEventHook([weak](AppEvent ev) {
+            if (ev != AppEvent::Quit) return;
+            if (auto s = weak.lock()) s->StopAll();
+        });
     }
+    ~GlobalRunner() {
+        if (engine) engine->RemoveAppEventHook(quit_hook);
+    }
+    GlobalRunner(const GlobalRunner&) = delete;
+    GlobalRunner& operator=(const GlobalRunner&) = delete;
 };
 }  // namespace
 
-RoutineSet& GlobalRoutines() { return *PerRun<GlobalRunner>().set; }
+RoutineSet& GlobalRoutines() { return *RunService<GlobalRunner>().set; }
 
 // ---------------------------------------------------------------------------------------------
 // Routine methods by name

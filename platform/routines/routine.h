@@ -13,7 +13,7 @@
 //
 // A routine belongs to a runner: a behaviour's (it ends when the behaviour's object is
 // deactivated or the behaviour destroyed, not when the behaviour is merely disabled) or the
-// process-wide one (GlobalRoutines). Starting runs the body synchronously up to its first wait.
+// run's own (GlobalRoutines). Starting runs the body synchronously up to its first wait.
 // Every wait but the zero-frame one resumes on a later frame than the one that yielded it, so a
 // zero-seconds wait still waits a frame.
 
@@ -187,7 +187,7 @@ private:
     Handle h_;
 };
 
-// The routines of one owner. A behaviour has one; GlobalRoutines() is the process-wide one.
+// The routines of one owner. A behaviour has one; GlobalRoutines() is the run's.
 class RoutineSet : public std::enable_shared_from_this<RoutineSet> {
 public:
     // `owner` is the log context of failures (may be null).
@@ -213,7 +213,7 @@ private:
     std::vector<std::shared_ptr<RoutineState>> running_;
 };
 
-// The process-wide runner for code that is no behaviour. One per engine run; its routines end
+// The runner for code that is no behaviour: a service of the current engine; its routines end
 // when the engine quits.
 RoutineSet& GlobalRoutines();
 

@@ -378,26 +378,20 @@ struct TweenManager {
     int depth = 0;
     bool dirty = false;
     std::uint64_t nextId = 1;
+    // The run of the engine this manager belongs to (0 with no engine): a handle carries it, so
+    // that a handle from an earlier or a nested run never reaches this run's tweens.
     std::uint64_t run = 0;
-    std::uint64_t serial = 0;
+    Engine* engine = nullptr;
     HookId hook = 0;
 
-    TweenManager() {
-        static std::uint64_t next = 1;
-        serial = next++;
-        if (Engine* e = Engine::Current()) {
-            run = e->RunId();
-            // A manager replaced for a later run leaves its hook behind on an engine that may run
-            // again (nested runs in tests): that hook then does nothing.
-            hook = e->AddHook(Phase::Timers, 300, [s = serial] {
-                TweenManager& m = PerRun<TweenManager>();
-                if (m.serial == s) m.Update();
-            });
-        }
+    // With no engine: the tweens are made and killed but no frame moves them.
+    TweenManager() = default;
+    // One for each engine, made on first use and destroyed with it.
+    explicit TweenManager(Engine& e) : run(e.RunId()), engine(&e) {
+        hook = e.AddHook(Phase::Timers, 300, [this] { Update(); });
     }
     ~TweenManager() {
-        Engine* e = Engine::Current();
-        if (hook && e && e->RunId() == run) e->RemoveHook(hook);
+        if (engine) engine->RemoveHook(hook);
     }
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
@@ -523,12 +517,12 @@ void TweenManager::Compact() {
         pools);
 }
 
-TweenManager& Manager() { return PerRun<TweenManager>(); }
+TweenManager& Manager() { return RunService<TweenManager>(); }
 
 // Calls `f(hot, cold)` on the tween a handle names, if it is still listed.
 template <class F>
 void WithTween(TweenManager& m, const Tween& t, F&& f) {
-    if (!t.IsSet() || TweenAccess::Store(t) != m.serial) return;
+    if (!t.IsSet() || TweenAccess::Store(t) != m.run) return;
     WithPool(m.pools, TweenAccess::Kind(t), [&](auto& p) {
         const std::size_t i = Find(p.cold, TweenAccess::Id(t));
         if (i < p.cold.size()) f(p.hot[i], p.cold[i]);
@@ -566,7 +560,7 @@ Tween Launch(Hot<Shape> h, Cold<typename Shape::Value> c, double duration, Tween
     c.createdFrame = Engine::Current() ? Engine::Current()->FrameCount() : 0;
     c.id = m.nextId++;
     constexpr std::uint8_t kind = KindOf<Pool<Shape>>();
-    const Tween handle = TweenAccess::Make(m.serial, c.id, kind);
+    const Tween handle = TweenAccess::Make(m.run, c.id, kind);
     if (h.duration <= 0 && h.delay <= 0) {
         // Immediate: no frame passes, so no list entry either.
         Finish(h, c);

@@ -23,16 +23,18 @@ const bool kHookInstalled = [] {
 }();
 }  // namespace
 
-UiState& State() {
-    UiState& s = PerRun<UiState>();
-    Engine* e = Engine::Current();
-    if (e && s.engine != e) {
-        s.engine = e;
-        e->AddHook(Phase::Canvas, 100, RunCanvasPhase);
-        e->AddHook(Phase::Frame, 200, DispatchUiEvents);
-    }
-    return s;
+UiState::UiState(Engine& e)
+    : engine_(&e),
+      canvas_hook_(e.AddHook(Phase::Canvas, 100, RunCanvasPhase)),
+      events_hook_(e.AddHook(Phase::Frame, 200, DispatchUiEvents)) {}
+
+UiState::~UiState() {
+    if (!engine_) return;
+    engine_->RemoveHook(canvas_hook_);
+    engine_->RemoveHook(events_hook_);
 }
+
+UiState& State() { return RunService<UiState>(); }
 
 }  // namespace ui_detail
 

@@ -55,7 +55,7 @@ bool HasLiveRaycaster(const Canvas* canvas) {
 
 EventSystem& EventSystem::Current() {
     ui_detail::State();
-    return PerRun<EventSystemSlot>().system;
+    return RunService<EventSystemSlot>().system;
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 screenPosition) const {

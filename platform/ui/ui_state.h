@@ -42,10 +42,21 @@ struct UiState {
     bool rebuildingLayout = false;
     bool rebuildingGraphics = false;
 
-    Engine* engine = nullptr;
+    // With no engine: nothing updates the canvases or dispatches events.
+    UiState() = default;
+    // A service of the engine: attaches the canvas update and the event dispatch to it.
+    explicit UiState(Engine& e);
+    ~UiState();
+    UiState(const UiState&) = delete;
+    UiState& operator=(const UiState&) = delete;
+
+private:
+    Engine* engine_ = nullptr;
+    HookId canvas_hook_ = 0;
+    HookId events_hook_ = 0;
 };
 
-// The state of this run; attaches the canvas update and event dispatch to the running engine.
+// The state of this run (of no run when no engine runs).
 UiState& State();
 
 template <class T>

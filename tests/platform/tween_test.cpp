@@ -510,3 +510,39 @@ TEST_F(TweenTest, OrderHandlesAndTweensMadeMidFrameAcrossValueTypes) {
     c.Kill(true);  // ended: nothing
     EXPECT_EQ(done.size(), 3u);
 }
+
+// Each run numbers its tweens from the start, so a handle from another run carries the number of
+// one of this run's tweens: it must neither see nor end it. A nested run keeps the outer run's
+// tweens waiting, not gone.
+TEST(TweenRunsTest, AHandleReachesOnlyTheTweensOfItsOwnRun) {
+    TweenOptions linear;
+    linear.ease = Ease::Linear;
+    float first = 0, second = 0, nested = 0;
+    Tween old;
+    {
+        Harness h{0.1};
+        old = Tweens::To([&] { return first; }, [&](float v) { first = v; }, 1.0f, 1.0, linear);
+        h.Step(2);
+    }
+    Harness h{0.1};
+    Tween now = Tweens::To([&] { return second; }, [&](float v) { second = v; }, 1.0f, 1.0, linear);
+    EXPECT_FALSE(old.IsActive());
+    old.Kill(true);
+    h.Step(2);
+    EXPECT_TRUE(now.IsActive());
+    EXPECT_NEAR(second, 0.2f, 1e-5);
+    {
+        Engine inner;
+        Tween n =
+            Tweens::To([&] { return nested; }, [&](float v) { nested = v; }, 1.0f, 1.0, linear);
+        EXPECT_FALSE(now.IsActive());
+        now.Kill(true);
+        EXPECT_TRUE(n.IsActive());
+        EXPECT_EQ(second, 0.2f);
+    }
+    EXPECT_TRUE(now.IsActive());
+    h.Step(8);
+    EXPECT_FLOAT_EQ(second, 1.0f);
+    EXPECT_FALSE(now.IsActive());
+    EXPECT_FLOAT_EQ(first, 0.2f);
+}

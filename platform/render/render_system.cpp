@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/log/log.h"
+#include "platform/loop/per_run.h"
 #include "platform/object/scene_object.h"
 #include "platform/render/camera.h"
 #include "platform/render/capture.h"
@@ -28,18 +29,6 @@
 namespace platform {
 
 namespace {
-RenderSystem*& CurrentSystem() {
-    static RenderSystem* s = nullptr;
-    return s;
-}
-
-// Shaders whose compile error was already reported, so a broken shader logs once, not per frame.
-// By instance id, not address: a new shader made where a reported one was freed has its own.
-std::set<std::uint64_t>& ReportedShaders() {
-    static std::set<std::uint64_t> s;
-    return s;
-}
-
 struct FrameUniforms {
     glm::mat4 viewProj{1};
     glm::mat4 invViewProj{1};
@@ -58,7 +47,18 @@ struct FrameUniforms {
 // The texture unit the shadow map sits on, past those materials use.
 constexpr int kShadowUnit = 15;
 
-FrameUniforms g_frame;
+// The render state of one run, a service of its engine: the system that draws it, this camera's
+// values that every material bind reads, the shaders whose compile error was already reported (so
+// a broken shader logs once, not per frame; by instance id, not address: a new shader made where
+// a reported one was freed has its own) and the blit material.
+struct RenderRun {
+    RenderSystem* system = nullptr;
+    FrameUniforms frame;
+    std::set<std::uint64_t> reportedShaders;
+    std::shared_ptr<Material> blit;
+};
+
+RenderRun& Run() { return RunService<RenderRun>(); }
 
 void ApplyRenderState(const Material& m) {
     int src = static_cast<int>(m.GetFloat("_SrcBlend"));
@@ -146,35 +146,36 @@ void ReportGlErrors(const char* where) {
 bool Graphics::BindMaterial(
     Material& m, const std::vector<std::pair<std::string, std::shared_ptr<Texture>>>& overrides,
     const glm::mat4& viewProj) {
+    RenderRun& run = Run();
+    const FrameUniforms& frame = run.frame;
     Shader& shader = *m.GetShader();
     Shader::Program* prog = nullptr;
     try {
         prog = &shader.Variant(m.VariantMask());
     } catch (const std::exception& e) {
-        if (ReportedShaders().insert(shader.InstanceId()).second) Log::Error(e.what());
+        if (run.reportedShaders.insert(shader.InstanceId()).second) Log::Error(e.what());
         return false;
     }
     glUseProgram(prog->id);
     if (prog->viewProj >= 0)
         glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     if (prog->invViewProj >= 0)
-        glUniformMatrix4fv(prog->invViewProj, 1, GL_FALSE, glm::value_ptr(g_frame.invViewProj));
-    if (prog->cameraPos >= 0) glUniform3fv(prog->cameraPos, 1, glm::value_ptr(g_frame.cameraPos));
-    if (prog->lightDir >= 0) glUniform3fv(prog->lightDir, 1, glm::value_ptr(g_frame.lightDir));
-    if (prog->lightColor >= 0)
-        glUniform3fv(prog->lightColor, 1, glm::value_ptr(g_frame.lightColor));
-    if (prog->ambient >= 0) glUniform3fv(prog->ambient, 1, glm::value_ptr(g_frame.ambient));
-    if (prog->fogColor >= 0) glUniform4fv(prog->fogColor, 1, glm::value_ptr(g_frame.fogColor));
-    if (prog->fogParams >= 0) glUniform4fv(prog->fogParams, 1, glm::value_ptr(g_frame.fogParams));
+        glUniformMatrix4fv(prog->invViewProj, 1, GL_FALSE, glm::value_ptr(frame.invViewProj));
+    if (prog->cameraPos >= 0) glUniform3fv(prog->cameraPos, 1, glm::value_ptr(frame.cameraPos));
+    if (prog->lightDir >= 0) glUniform3fv(prog->lightDir, 1, glm::value_ptr(frame.lightDir));
+    if (prog->lightColor >= 0) glUniform3fv(prog->lightColor, 1, glm::value_ptr(frame.lightColor));
+    if (prog->ambient >= 0) glUniform3fv(prog->ambient, 1, glm::value_ptr(frame.ambient));
+    if (prog->fogColor >= 0) glUniform4fv(prog->fogColor, 1, glm::value_ptr(frame.fogColor));
+    if (prog->fogParams >= 0) glUniform4fv(prog->fogParams, 1, glm::value_ptr(frame.fogParams));
     if (prog->shadowParams >= 0)
-        glUniform4fv(prog->shadowParams, 1, glm::value_ptr(g_frame.shadowParams));
+        glUniform4fv(prog->shadowParams, 1, glm::value_ptr(frame.shadowParams));
     if (prog->shadowMatrix >= 0)
-        glUniformMatrix4fv(prog->shadowMatrix, 1, GL_FALSE, glm::value_ptr(g_frame.shadowMatrix));
+        glUniformMatrix4fv(prog->shadowMatrix, 1, GL_FALSE, glm::value_ptr(frame.shadowMatrix));
     if (prog->shadowColor >= 0)
-        glUniform3fv(prog->shadowColor, 1, glm::value_ptr(g_frame.shadowColor));
+        glUniform3fv(prog->shadowColor, 1, glm::value_ptr(frame.shadowColor));
     if (prog->shadowMap >= 0) {
         glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-        glBindTexture(GL_TEXTURE_2D, g_frame.shadowTex);
+        glBindTexture(GL_TEXTURE_2D, frame.shadowTex);
         glUniform1i(prog->shadowMap, kShadowUnit);
     }
     int unit = 0;
@@ -253,8 +254,9 @@ bool DropHiddenUi(UiDrawList& list, glm::vec4& fill) {
 RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {
     GraphicsDevice::Require();
     painter_ = std::make_unique<UiPainter>();
-    previous_ = CurrentSystem();
-    CurrentSystem() = this;
+    RenderRun& run = engine_.GetService<RenderRun>();
+    previous_ = run.system;
+    run.system = this;
     render_hook_ = engine_.AddHook(Phase::Render, 0, [this] { OnRender(); });
     capture_hook_ =
         engine_.AddHook(Phase::EndOfFrame, 100, [] { ScreenCapture::ProcessPending(); });
@@ -264,17 +266,27 @@ RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {
 }
 
 RenderSystem::~RenderSystem() {
-    if (GraphicsDevice::Get() && shadow_generation_ == GraphicsDevice::Get()->Generation()) {
+    // Its GL objects are made in the device's one context, which outlives every engine.
+    if (GraphicsDevice::Get()) {
         if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
         if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
         if (shadow_dummy_) glDeleteTextures(1, &shadow_dummy_);
     }
     engine_.RemoveHook(render_hook_);
     engine_.RemoveHook(capture_hook_);
-    if (CurrentSystem() == this) CurrentSystem() = previous_;
+    if (auto* run = engine_.FindService<RenderRun>()) {
+        if (run->system == this) run->system = previous_;
+        // Its shadow textures are gone: no later bind may name them.
+        GLuint& bound = run->frame.shadowTex;
+        if (bound && (bound == shadow_tex_ || bound == shadow_dummy_)) bound = 0;
+    }
 }
 
-RenderSystem* RenderSystem::Current() { return CurrentSystem(); }
+RenderSystem* RenderSystem::Current() {
+    Engine* e = Engine::Current();
+    auto* run = e ? e->FindService<RenderRun>() : nullptr;
+    return run ? run->system : nullptr;
+}
 
 RenderSystem::OverlayId RenderSystem::AddOverlay(int order, std::function<void(UiPainter&)> paint) {
     OverlayId id = next_overlay_++;
@@ -335,21 +347,22 @@ void RenderSystem::RenderCameras() {
 }
 
 void RenderSystem::RenderCamera(Camera& cam) {
+    FrameUniforms& frame = Run().frame;
     auto& device = GraphicsDevice::Require();
     auto target = cam.TargetTexture();
     int w = cam.PixelWidth(), h = cam.PixelHeight();
     ++current_.cameras;
 
     glm::mat4 view = cam.ViewMatrix(), proj = cam.ProjectionMatrix();
-    g_frame.viewProj = proj * view;
-    g_frame.invViewProj = glm::inverse(g_frame.viewProj);
-    g_frame.cameraPos = cam.GetTransform().Position();
+    frame.viewProj = proj * view;
+    frame.invViewProj = glm::inverse(frame.viewProj);
+    frame.cameraPos = cam.GetTransform().Position();
     Light* sun = Light::Sun();
     if (sun) {
-        g_frame.lightDir = glm::normalize(sun->GetTransform().Forward());
-        g_frame.lightColor = glm::vec3(sun->Color()) * sun->Intensity();
+        frame.lightDir = glm::normalize(sun->GetTransform().Forward());
+        frame.lightColor = glm::vec3(sun->Color()) * sun->Intensity();
     } else {
-        g_frame.lightColor = glm::vec3(0);
+        frame.lightColor = glm::vec3(0);
     }
     // The shadow map goes first: it binds a framebuffer of its own.
     RenderShadows(cam, sun);
@@ -361,9 +374,9 @@ void RenderSystem::RenderCamera(Camera& cam) {
             device.BindBackBuffer();
         glViewport(0, 0, w, h);
     }
-    g_frame.ambient = RenderSettings::EffectiveAmbient();
-    g_frame.fogColor = RenderSettings::FogColor();
-    g_frame.fogParams =
+    frame.ambient = RenderSettings::EffectiveAmbient();
+    frame.fogColor = RenderSettings::FogColor();
+    frame.fogParams =
         RenderSettings::Fog()
             ? glm::vec4(static_cast<float>(RenderSettings::GetFogMode()),
                         RenderSettings::FogDensity(), RenderSettings::FogStartDistance(),
@@ -397,7 +410,7 @@ void RenderSystem::RenderCamera(Camera& cam) {
     std::vector<DrawItem>& items = items_;
     items.clear();
     std::uint32_t mask = cam.CullingMask();
-    const auto frustum = FrustumPlanes(g_frame.viewProj);
+    const auto frustum = FrustumPlanes(frame.viewProj);
     if (auto* registry = RenderRegistry::Current())
         for (auto* r : registry->Renderers()) {
             if (!r->IsVisible() || !(mask & (1u << (r->Owner().Layer() & 31)))) continue;
@@ -411,7 +424,7 @@ void RenderSystem::RenderCamera(Camera& cam) {
                 continue;
             Mesh::Gpu* gpu = r->DrawBuffers();
             if (!gpu || gpu->ranges.empty()) continue;
-            float dist = glm::length(centre - g_frame.cameraPos);
+            float dist = glm::length(centre - frame.cameraPos);
             const auto& mats = r->SharedMaterials();
             for (std::size_t i = 0; i < mats.size(); ++i) {
                 Material* m = mats[i].get();
@@ -452,7 +465,7 @@ void RenderSystem::RenderCamera(Camera& cam) {
     auto drawSky = [&] {
         skyDrawn = true;
         bound = nullptr;
-        if (!Graphics::BindMaterial(*sky, {}, g_frame.viewProj)) return;
+        if (!Graphics::BindMaterial(*sky, {}, frame.viewProj)) return;
         ++current_.stateChanges;
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
@@ -466,7 +479,7 @@ void RenderSystem::RenderCamera(Camera& cam) {
         if (!skyDrawn && it.queue > 2500) drawSky();
         if (it.material != bound) {
             bound = it.material;
-            variant = Graphics::BindMaterial(*bound, {}, g_frame.viewProj)
+            variant = Graphics::BindMaterial(*bound, {}, frame.viewProj)
                           ? &bound->GetShader()->Variant(bound->VariantMask())
                           : nullptr;
             ++current_.stateChanges;
@@ -493,12 +506,6 @@ void RenderSystem::RenderCamera(Camera& cam) {
 }
 
 void RenderSystem::EnsureShadowTargets(int size) {
-    auto& device = GraphicsDevice::Require();
-    if (shadow_generation_ != device.Generation()) {
-        shadow_fbo_ = shadow_tex_ = shadow_dummy_ = 0;
-        shadow_size_ = 0;
-        shadow_generation_ = device.Generation();
-    }
     auto depthTexture = [](GLuint& tex, int n) {
         if (!tex) glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
@@ -529,14 +536,15 @@ void RenderSystem::EnsureShadowTargets(int size) {
 }
 
 void RenderSystem::RenderShadows(Camera& cam, Light* sun) {
+    FrameUniforms& frame = Run().frame;
     GlSpan gl(gl_micros_);
-    g_frame.shadowParams = glm::vec4(0);
+    frame.shadowParams = glm::vec4(0);
     const ShadowQuality quality = QualitySettings::Shadows();
     const bool wanted = sun && sun->Shadows() != LightShadows::None &&
                         sun->ShadowStrength() > 0.0f && quality != ShadowQuality::Disable &&
                         cam.CullingMask() != 0;
     EnsureShadowTargets(wanted ? QualitySettings::ShadowResolution() : 0);
-    g_frame.shadowTex = shadow_dummy_;
+    frame.shadowTex = shadow_dummy_;
     if (!wanted || !shadow_tex_) return;
     auto* registry = RenderRegistry::Current();
     if (!registry) return;
@@ -548,8 +556,8 @@ void RenderSystem::RenderShadows(Camera& cam, Light* sun) {
     std::array<glm::vec3, 8> corners;
     for (int i = 0; i < 4; ++i) {
         const glm::vec2 ndc((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f);
-        glm::vec4 n = g_frame.invViewProj * glm::vec4(ndc, -1, 1);
-        glm::vec4 f = g_frame.invViewProj * glm::vec4(ndc, 1, 1);
+        glm::vec4 n = frame.invViewProj * glm::vec4(ndc, -1, 1);
+        glm::vec4 f = frame.invViewProj * glm::vec4(ndc, 1, 1);
         const glm::vec3 nearP = glm::vec3(n) / n.w, farP = glm::vec3(f) / f.w;
         const glm::vec3 dir = glm::normalize(farP - eye);
         corners[static_cast<std::size_t>(i)] = nearP;
@@ -583,7 +591,7 @@ void RenderSystem::RenderShadows(Camera& cam, Light* sun) {
     try {
         prog = &caster->Variant(0);
     } catch (const std::exception& e) {
-        if (ReportedShaders().insert(caster->InstanceId()).second) Log::Error(e.what());
+        if (Run().reportedShaders.insert(caster->InstanceId()).second) Log::Error(e.what());
         return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
@@ -642,11 +650,11 @@ void RenderSystem::RenderShadows(Camera& cam, Light* sun) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const glm::mat4 toTexture =
         glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
-    g_frame.shadowMatrix = toTexture * lightViewProj;
-    g_frame.shadowParams = glm::vec4(std::min(sun->ShadowStrength(), 1.0f), soft ? 2.0f : 1.0f,
-                                     1.0f / size, texel * 2.5f);
-    g_frame.shadowColor = glm::vec3(RenderSettings::SubtractiveShadowColor());
-    g_frame.shadowTex = shadow_tex_;
+    frame.shadowMatrix = toTexture * lightViewProj;
+    frame.shadowParams = glm::vec4(std::min(sun->ShadowStrength(), 1.0f), soft ? 2.0f : 1.0f,
+                                   1.0f / size, texel * 2.5f);
+    frame.shadowColor = glm::vec3(RenderSettings::SubtractiveShadowColor());
+    frame.shadowTex = shadow_tex_;
     current_.shadowsDrawn = true;
 }
 
@@ -686,7 +694,8 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source,
     auto& device = GraphicsDevice::Require();
     std::shared_ptr<Material> mat = material;
     if (!mat) {
-        static std::shared_ptr<Material> blit = Material::Create(Shader::Find("Blit"), "Blit");
+        auto& blit = Run().blit;
+        if (!blit) blit = Material::Create(Shader::Find("Blit"), "Blit");
         mat = blit;
     }
     // Resolve the source before binding the destination: resolving rebinds framebuffers.

@@ -32,7 +32,7 @@ public:
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
 
-    // The system of the current engine; null when none.
+    // The system of the current engine (the newest made for it that still lives); null when none.
     static RenderSystem* Current();
 
     // Screen-space painters drawn after all cameras, lower order first. The canvas UI's draw list
@@ -115,7 +115,6 @@ private:
     // sample when shadows are off.
     GLuint shadow_fbo_ = 0, shadow_tex_ = 0, shadow_dummy_ = 0;
     int shadow_size_ = 0;
-    std::uint64_t shadow_generation_ = 0;
     RenderSystem* previous_ = nullptr;
     friend class UiPainter;
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/content/fields.h"
+#include "platform/loop/per_run.h"
 #include "platform/render/graphics_device.h"
 #include "platform/render/texture.h"
 
@@ -253,10 +254,12 @@ std::map<std::string, std::shared_ptr<Shader>>& BuiltIns() {
     return shaders;
 }
 
-std::map<std::string, ShaderValue>& Globals() {
-    static std::map<std::string, ShaderValue> globals;
-    return globals;
-}
+// The values every material of a run sees: a service of the run, so that a texture set in one
+// run is neither kept alive nor seen in the next.
+struct ShaderGlobals {
+    std::map<std::string, ShaderValue> values;
+};
+std::map<std::string, ShaderValue>& Globals() { return RunService<ShaderGlobals>().values; }
 
 GLuint Compile(GLenum type, const std::string& src, const std::string& shaderName) {
     GLuint s = glCreateShader(type);
@@ -448,20 +451,23 @@ void Shader::SetGlobalTexture(const std::string& name, std::shared_ptr<Texture> 
     Globals()[name] = {ShaderValue::Texture, glm::vec4(0), std::move(tex)};
 }
 std::shared_ptr<Texture> Shader::GetGlobalTexture(const std::string& name) {
-    auto it = Globals().find(name);
-    if (it == Globals().end() || it->second.kind != ShaderValue::Texture) return nullptr;
+    auto& globals = Globals();
+    auto it = globals.find(name);
+    if (it == globals.end() || it->second.kind != ShaderValue::Texture) return nullptr;
     return it->second.tex && !it->second.tex->IsDestroyed() ? it->second.tex : nullptr;
 }
 void Shader::SetGlobalVector(const std::string& name, glm::vec4 v) { Globals()[name] = V(v); }
 glm::vec4 Shader::GetGlobalVector(const std::string& name) {
-    auto it = Globals().find(name);
-    return it == Globals().end() ? glm::vec4(0) : it->second.v;
+    auto& globals = Globals();
+    auto it = globals.find(name);
+    return it == globals.end() ? glm::vec4(0) : it->second.v;
 }
 void Shader::SetGlobalFloat(const std::string& name, float v) { Globals()[name] = F(v); }
 float Shader::GetGlobalFloat(const std::string& name) { return GetGlobalVector(name).x; }
 const ShaderValue* Shader::FindGlobal(const std::string& name) {
-    auto it = Globals().find(name);
-    return it == Globals().end() ? nullptr : &it->second;
+    auto& globals = Globals();
+    auto it = globals.find(name);
+    return it == globals.end() ? nullptr : &it->second;
 }
 void Shader::ClearGlobals() { Globals().clear(); }
 

@@ -86,7 +86,7 @@ public:
     bool IsVariantCompiled(std::uint32_t mask) const;
     std::size_t CompiledVariantCount() const;
 
-    // --- engine-wide shader globals
+    // --- shader globals of the current engine run
     static void SetGlobalTexture(const std::string& name, std::shared_ptr<Texture> tex);
     static std::shared_ptr<Texture> GetGlobalTexture(const std::string& name);
     static void SetGlobalVector(const std::string& name, glm::vec4 v);

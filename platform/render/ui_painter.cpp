@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/loop/per_run.h"
 #include "platform/render/font.h"
 #include "platform/render/graphics_device.h"
 #include "platform/render/material.h"
@@ -11,11 +12,26 @@
 
 namespace platform {
 
+namespace {
+// The full-screen quad's GL objects: a service of the run, made on its first copy and deleted with
+// its engine, in the device's context (one for the process, which outlives every engine).
+struct FullScreenQuad {
+    GLuint vao = 0, vbo = 0;
+    FullScreenQuad() = default;
+    ~FullScreenQuad() {
+        if (!vao || !GraphicsDevice::Get()) return;
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &vbo);
+    }
+    FullScreenQuad(const FullScreenQuad&) = delete;
+    FullScreenQuad& operator=(const FullScreenQuad&) = delete;
+};
+}  // namespace
+
 void UiPainter::DrawFullScreenQuad() {
-    static GLuint vao = 0, vbo = 0;
-    static std::uint64_t gen = 0;
-    auto& device = GraphicsDevice::Require();
-    if (!vao || gen != device.Generation()) {
+    GraphicsDevice::Require();
+    auto& [vao, vbo] = RunService<FullScreenQuad>();
+    if (!vao) {
         const float quad[] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, 1,  1, 0, 1, 1,
                               -1, -1, 0, 0, 0, 1, 1,  0, 1, 1, -1, 1, 0, 0, 1};
         glGenVertexArrays(1, &vao);
@@ -29,7 +45,6 @@ void UiPainter::DrawFullScreenQuad() {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
                               reinterpret_cast<void*>(3 * sizeof(float)));
-        gen = device.Generation();
     }
     glBindVertexArray(vao);
     // Attributes the quad lacks read as white and as a normal facing the viewer.
@@ -41,8 +56,7 @@ void UiPainter::DrawFullScreenQuad() {
 
 UiPainter::UiPainter() = default;
 UiPainter::~UiPainter() {
-    auto* d = GraphicsDevice::Get();
-    if (d && generation_ == d->Generation() && vao_) {
+    if (vao_ && GraphicsDevice::Get()) {
         GLuint vao = vao_, bufs[2] = {vbo_, ibo_};
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(2, bufs);
@@ -167,9 +181,9 @@ void UiPainter::Flush() {
 }
 
 void UiPainter::FlushBatch() {
-    auto& device = GraphicsDevice::Require();
+    GraphicsDevice::Require();
     if (!default_mat_) default_mat_ = Material::Create(Shader::Find("UI"), "Default UI");
-    if (!vao_ || generation_ != device.Generation()) {
+    if (!vao_) {
         GLuint vao = 0, bufs[2] = {0, 0};
         glGenVertexArrays(1, &vao);
         glGenBuffers(2, bufs);
@@ -177,7 +191,6 @@ void UiPainter::FlushBatch() {
         vbo_ = bufs[0];
         ibo_ = bufs[1];
         ibo_quads_ = 0;
-        generation_ = device.Generation();
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         const GLsizei stride = sizeof(Vertex);

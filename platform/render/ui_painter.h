@@ -71,12 +71,12 @@ private:
     std::shared_ptr<Texture> batch_tex_;
     std::shared_ptr<Material> batch_mat_;
     std::shared_ptr<Material> default_mat_;
+    // Made on the first flush, deleted with the painter (that is, with its render system).
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
     std::size_t ibo_quads_ = 0;
     int width_ = 1, height_ = 1;
     int batches_ = 0;
     double flush_micros_ = 0;
-    std::uint64_t generation_ = 0;
 };
 
 }  // namespace platform

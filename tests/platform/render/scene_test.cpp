@@ -261,6 +261,43 @@ out vec4 o; void main() { o = texture(_InputSampler0, v_UV) * vec4(1.0, _InputSa
     EXPECT_EQ(Shader::GetGlobalTexture("_InputSampler0"), nullptr);
 }
 
+// The render state belongs to one engine's run: its render system and its shader globals are
+// not another engine's, and a nested run's teardown leaves the outer run's GL objects alone.
+TEST_F(RenderTest, ARunSeesOnlyItsOwnRenderSystemAndShaderGlobals) {
+    auto shader = Shader::Create("Test/Input", R"(
+in vec3 a_Position; in vec2 a_UV; out vec2 v_UV;
+void main() { v_UV = a_UV; gl_Position = vec4(a_Position.xy, 0.0, 1.0); })",
+                                 R"(
+precision highp float; in vec2 v_UV; uniform sampler2D _InputSampler0; uniform vec4 _InputSampler0Size;
+out vec4 o; void main() { o = texture(_InputSampler0, v_UV) * vec4(1.0, _InputSampler0Size.x / 4.0, 1.0, 1.0); })");
+    auto blit = [&] {
+        Graphics::Blit(nullptr, nullptr, Material::Create(shader));
+        Grab();
+        return Centre();
+    };
+    Shader::SetGlobalTexture("_InputSampler0", Texture2D::Create(1, 1, {0, 255, 255, 255}));
+    Shader::SetGlobalVector("_InputSampler0Size", {4, 4, 0, 0});
+    EXPECT_EQ(RenderSystem::Current(), rs.get());
+    EXPECT_TRUE(Near(blit(), {0, 255, 255, 255}));
+    {
+        Engine inner;
+        EXPECT_EQ(RenderSystem::Current(), nullptr);
+        EXPECT_EQ(Shader::FindGlobal("_InputSampler0Size"), nullptr);
+        Shader::SetGlobalVector("_InputSampler0Size", {4, 4, 0, 0});
+        // No texture: white.
+        EXPECT_TRUE(Near(blit(), {255, 255, 255, 255})) << Centre();
+        {
+            RenderSystem own(inner);
+            EXPECT_EQ(RenderSystem::Current(), &own);
+        }
+        EXPECT_EQ(RenderSystem::Current(), nullptr);
+    }
+    EXPECT_EQ(RenderSystem::Current(), rs.get());
+    EXPECT_TRUE(Near(blit(), {0, 255, 255, 255})) << Centre();
+    rs.reset();
+    EXPECT_EQ(RenderSystem::Current(), nullptr);
+}
+
 TEST_F(RenderTest, ABrokenShaderLogsOnceAndDrawsNothing) {
     MakeCamera();
     // Each broken shader goes before the next is made, which the allocator likely puts at the

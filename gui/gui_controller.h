@@ -47,6 +47,15 @@ public:
     virtual bool InOwnCanvas() const { return IsDialogMode(_displayMode); }
     virtual void Close() = 0;
 
+    // What the stack asks of a GUI for sorting, canvases and animations. This base takes no part:
+    // it needs no manager, has no sorting order and no animation to switch off.
+    virtual void SetEnvironment(IGuiManager*) {}
+    virtual int SortingOrder() const { return 0; }
+    virtual void ResetSortingOrder() {}
+    // Counted as an open window, and the backdrop is sorted beneath the topmost such GUI.
+    virtual bool SortsInOwnCanvas() const { return false; }
+    virtual void DisableAnimation() {}
+
 protected:
     void SetDontDestroyWhenClose(bool v) { _dontDestroyWhenClose = v; }
     void SetIsHidden(bool v) { isHidden_ = v; }
@@ -90,18 +99,19 @@ public:
     float _closeSpeed = 1.0f;
     bool forceNoAutoSorting = false;
 
-    int SortingOrder() const { return sortingOrder_; }
+    int SortingOrder() const override { return sortingOrder_; }
     bool IsModal = false;
     bool IsDialogOpened() const { return _isDialogOpened; }
     bool IsClosing() const { return _closing; }
     bool AnimationDisabled() const { return _animationDisabled; }
 
     void Setup(DisplayMode displayMode) override;
-    void ResetSortingOrder();
+    void ResetSortingOrder() override;
+    bool SortsInOwnCanvas() const override { return InOwnCanvas(); }
     void AnimateOpen() override;
     void AnimateClose() override;
-    void DisableAnimation() { _animationDisabled = true; }
-    virtual void SetEnvironment(IGuiManager* guiManager) { _guiManager = HandleOf(guiManager); }
+    void DisableAnimation() override { _animationDisabled = true; }
+    void SetEnvironment(IGuiManager* guiManager) override { _guiManager = HandleOf(guiManager); }
     void Close() override;
     virtual void CloseImmediate();
     bool OnAndroidBackButton() override;

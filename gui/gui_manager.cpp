@@ -134,8 +134,8 @@ std::vector<GuiControllerBase*> GuiManager::GetStack(DisplayMode mode) const {
 }
 bool GuiManager::HasOpenWindows() const {
     for (auto& e : _guiStack)
-        if (auto* c = dynamic_cast<GuiController*>(e.Controller.get()))
-            if (c->InOwnCanvas()) return true;
+        if (GuiControllerBase* c = e.Controller.get())
+            if (c->SortsInOwnCanvas()) return true;
     return false;
 }
 bool GuiManager::ModalWindowOpened() const {
@@ -145,8 +145,7 @@ bool GuiManager::ModalWindowOpened() const {
 int GuiManager::GetCurrentMaxSortingOrder() const {
     int best = 0;
     for (auto& e : _guiStack)
-        if (auto* c = dynamic_cast<GuiController*>(e.Controller.get()))
-            best = std::max(best, c->SortingOrder());
+        if (GuiControllerBase* c = e.Controller.get()) best = std::max(best, c->SortingOrder());
     return best;
 }
 
@@ -200,11 +199,10 @@ GuiControllerBase* GuiManager::ShowGui(const TypeInfo& type, DisplayMode mode,
     GuiControllerBase* controller = Show(type, mode);
     if (init) init(*controller);
     controller->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
-    if (RulesOf(mode).closesDialogs)
-        if (auto* gc = dynamic_cast<GuiController*>(controller)) {
-            gc->ResetSortingOrder();
-            UpdateModal();
-        }
+    if (RulesOf(mode).closesDialogs) {
+        controller->ResetSortingOrder();
+        UpdateModal();
+    }
     if (!openedGui_) openedGui_.emplace();
     openedGui_->insert(openedGui_->begin(), type.Name());
     if (openedGui_->size() > 10) openedGui_->pop_back();
@@ -235,9 +233,7 @@ GuiControllerBase* GuiManager::Show(const TypeInfo& type, DisplayMode mode) {
     return controller;
 }
 
-void GuiManager::SetEnvironment(GuiControllerBase& controller) {
-    if (auto* gc = dynamic_cast<GuiController*>(&controller)) gc->SetEnvironment(this);
-}
+void GuiManager::SetEnvironment(GuiControllerBase& controller) { controller.SetEnvironment(this); }
 
 void GuiManager::ResetPlacement(SceneObject& obj) {
     if (Transform* root = _root.get()) obj.SetParent(&root->Owner(), true);
@@ -322,11 +318,11 @@ void GuiManager::UpdateModal() {
     modal->SetSiblingIndex(best);
     InitModal(dialog);
 
-    GuiController* top = nullptr;
+    GuiControllerBase* top = nullptr;
     for (auto it = _guiStack.rbegin(); it != _guiStack.rend(); ++it)
-        if (auto* gc = dynamic_cast<GuiController*>(it->Controller.get()))
-            if (gc->InOwnCanvas()) {
-                top = gc;
+        if (GuiControllerBase* c = it->Controller.get())
+            if (c->SortsInOwnCanvas()) {
+                top = c;
                 break;
             }
     if (top && top->OwnCanvas()) {
@@ -482,7 +478,7 @@ void GuiManager::CloseAll(const std::function<bool(GuiControllerBase*)>& predica
 void GuiManager::ImmediatelyCloseAllExcept(const std::vector<const TypeInfo*>* types) {
     if (!types) throw std::invalid_argument("Value cannot be null. (Parameter 'types')");
     for (auto& e : _guiStack)
-        if (auto* gc = dynamic_cast<GuiController*>(e.Controller.get())) gc->DisableAnimation();
+        if (GuiControllerBase* c = e.Controller.get()) c->DisableAnimation();
     CloseAllExcept(types);
 }
 

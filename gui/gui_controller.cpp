@@ -118,25 +118,25 @@ void GuiController::AnimateOpen() {
 
 void GuiController::AnimateClose() {
     _closing = true;
-    if (_animationDisabled) return CallOnClose();
+    if (_animationDisabled) return FinishClose();
     switch (_animationType) {
         case AnimationType::None:
-            return CallOnClose();
+            return FinishClose();
         case AnimationType::Animator:
             if (animationRoutine_.IsRunning()) {
                 // The open is still playing: drop it and close at once, without the close clip.
                 StopCurrentAnimationRoutine();
-                return CallOnClose();
+                return FinishClose();
             }
-            return Animate("close", _closeSpeed, [this] { CallOnClose(); });
+            return Animate("close", _closeSpeed, [this] { FinishClose(); });
         case AnimationType::GentleAnimation:
             StopCurrentAnimationRoutine();
             if (Vantor::Utils::GentleAnimation* g = _gentleAnimation.get()) {
                 g->PlayClipByIndex(static_cast<int>(GentleAnimationType::Close),
-                                   [this](const std::optional<std::string>&) { CallOnClose(); });
+                                   [this](const std::optional<std::string>&) { FinishClose(); });
             } else {
                 VantorLog::LogWarningFormat("No GentleAnimation for {0}", GetType().FullName());
-                CallOnClose();
+                FinishClose();
             }
             return;
         case AnimationType::CrossFade:
@@ -145,10 +145,10 @@ void GuiController::AnimateClose() {
             SetAlpha(1.0f);
             animationRoutine_ =
                 CrossFadeAlpha(0.0f, _crossFadeSpeed, 0.0f, TransitionType::MoveTowards,
-                               [this] { CallOnClose(); });
+                               [this] { FinishClose(); });
             return;
     }
-    CallOnClose();
+    FinishClose();
 }
 
 void GuiController::Close() {
@@ -159,7 +159,7 @@ void GuiController::CloseImmediate() {
     LifetimeDisposables.Clear();
     ButtonBindings.Clear();
     if (_guiManager) _guiManager->Close(this, false);
-    CallOnClose();
+    FinishClose();
 }
 
 bool GuiController::OnAndroidBackButton() {

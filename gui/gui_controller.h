@@ -35,12 +35,17 @@ public:
 
     platform::Multicast<void(bool)> HiddenStateChanged;
     std::function<void()> OnOpen = [] {};
+    // Runs when a close animation ends and after an immediate close. A close by the GUI manager
+    // drops what it held; the manager's own continuation never rides in it.
     std::function<void()> OnClose = [] {};
+    // Raised after OnClose each time a close finishes: the GUI manager goes on from here with a
+    // close it started.
+    platform::Multicast<void(GuiControllerBase&)> CloseFinished;
 
     virtual void Dispose() {}
     virtual void Setup(DisplayMode displayMode);
     virtual void AnimateOpen() { CallOnOpen(); }
-    virtual void AnimateClose() { CallOnClose(); }
+    virtual void AnimateClose() { FinishClose(); }
     virtual void Hide(bool hidden);
     virtual void OnHide(bool) {}
     virtual bool OnAndroidBackButton() { return true; }
@@ -64,9 +69,12 @@ protected:
         auto f = OnOpen;
         if (f) f();
     }
-    void CallOnClose() {
+    // The close has finished, by its animation or at once.
+    void FinishClose() {
+        platform::Ref<GuiControllerBase> self(this);
         auto f = OnClose;
         if (f) f();
+        if (self) CloseFinished(*this);
     }
 
     DisplayMode _displayMode = DisplayMode::Persistent;

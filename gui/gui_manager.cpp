@@ -373,14 +373,37 @@ void GuiManager::Despawn(GuiControllerBase& controller) {
         Destroy(&obj);
 }
 
+Delegate<void(GuiControllerBase&)> GuiManager::CloseFinishedHandler() {
+    return Delegate<void(GuiControllerBase&)>::Bind(this, &GuiManager::OnCloseFinished,
+                                                    "GuiManager.OnCloseFinished");
+}
+
 void GuiManager::DespawnAfterAnimation(GuiControllerBase& controller,
                                        std::function<void()> continuation) {
-    Ref<GuiControllerBase> ref(&controller);
-    controller.OnClose = [this, ref, continuation = std::move(continuation)] {
-        if (GuiControllerBase* c = ref.get()) Despawn(*c);
-        if (continuation) continuation();
-    };
+    // What the slot held ends with this close and is not restored.
+    controller.OnClose = [] {};
+    // A newer close of the same GUI takes the place of an unfinished one.
+    std::erase_if(pendingCloses_, [&](const PendingClose& p) {
+        return !p.controller || p.controller.get() == &controller;
+    });
+    pendingCloses_.push_back({Ref<GuiControllerBase>(&controller), std::move(continuation)});
+    // Bound to this manager: a controller that finishes after the manager is gone calls nothing.
+    const auto handler = CloseFinishedHandler();
+    if (!controller.CloseFinished.Contains(handler)) controller.CloseFinished += handler;
     controller.AnimateClose();
+}
+
+void GuiManager::OnCloseFinished(GuiControllerBase& controller) {
+    controller.CloseFinished -= CloseFinishedHandler();
+    auto it =
+        std::find_if(pendingCloses_.begin(), pendingCloses_.end(),
+                     [&](const PendingClose& p) { return p.controller.get() == &controller; });
+    if (it == pendingCloses_.end()) return;
+    // Out of the list first: the continuation may close this GUI again.
+    auto continuation = std::move(it->continuation);
+    pendingCloses_.erase(it);
+    Despawn(controller);
+    if (continuation) continuation();
 }
 
 void GuiManager::Close(GuiControllerBase* controller, bool animate) {

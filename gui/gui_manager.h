@@ -5,9 +5,11 @@
 // (IGuiManager::ShowByName, through the type registry) and reach into a shown screen only through
 // interfaces of this folder (IPagedScreen).
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "gui/back_button_listener.h"
 #include "gui/canvases.h"
@@ -105,6 +107,8 @@ private:
     void DespawnModal();
     void Despawn(GuiControllerBase& controller);
     void DespawnAfterAnimation(GuiControllerBase& controller, std::function<void()> continuation);
+    void OnCloseFinished(GuiControllerBase& controller);
+    platform::Delegate<void(GuiControllerBase&)> CloseFinishedHandler();
     void CloseContinuation(GuiControllerBase* controller, DisplayMode mode);
     void CloseEach(const std::function<bool(const DisplayVO&)>& match);
     void FadeIn(const CGUI::FadeArgs& args);
@@ -115,6 +119,12 @@ private:
     std::unique_ptr<GuiFactory> _factory;
     platform::Ref<platform::TemplatePool> _guiTemplatePool;
     std::list<DisplayVO> _guiStack;
+    // Closes whose animation still runs, with what follows once each has despawned its GUI.
+    struct PendingClose {
+        platform::Ref<GuiControllerBase> controller;
+        std::function<void()> continuation;
+    };
+    std::vector<PendingClose> pendingCloses_;
     platform::Ref<platform::SceneObject> _modal;
     platform::Ref<BackButtonListener> _backButtonListener;
     platform::Delegate<void()> backHandler_;

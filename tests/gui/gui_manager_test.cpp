@@ -230,6 +230,43 @@ TEST(GuiManager, FailuresAreReported) {
     EXPECT_TRUE(s.manager->Stack().empty());
 }
 
+TEST(GuiManager, ACloseGoesOnOnceWhateverEndsIt) {
+    GuiScene s;
+    int closed = 0;
+    s.manager->OnGuiStackChanged() += Delegate<void(GuiControllerBase*, bool)>::From(
+        [&](GuiControllerBase*, bool opened) { closed += opened ? 0 : 1; });
+    auto* shop = static_cast<GuiController*>(s.manager->Show<Shop>(DisplayMode::Dialog));
+    shop->Close();
+    ASSERT_EQ(closed, 1);
+    // The pool hands out the same controller again; its earlier close is over and stays over.
+    ASSERT_EQ(s.manager->Show<Shop>(DisplayMode::Dialog), shop);
+    shop->CloseImmediate();
+    EXPECT_EQ(closed, 2);
+
+    // An immediate close during the close animation ends that close at once, and only once.
+    ASSERT_EQ(s.manager->Show<Shop>(DisplayMode::Dialog), shop);
+    shop->_animationType = Anim::CrossFade;
+    shop->Close();
+    EXPECT_EQ(closed, 2) << "fading out";
+    shop->CloseImmediate();
+    EXPECT_EQ(closed, 3);
+    EXPECT_FALSE(shop->Owner().ActiveSelf());
+    s.h.StepSeconds(0.5);
+    EXPECT_EQ(closed, 3);
+}
+
+TEST(GuiManager, AManagerDestroyedDuringACloseAnimationIsNotReachedWhenItEnds) {
+    GuiScene s;
+    auto* shop = static_cast<GuiController*>(s.manager->Show<Shop>(DisplayMode::Dialog));
+    shop->_animationType = Anim::CrossFade;
+    Ref<GuiController> shopRef(shop);
+    shop->Close();
+    Object::Destroy(&s.manager->Owner());
+    s.h.StepSeconds(0.5);
+    ASSERT_TRUE(shopRef);
+    EXPECT_FLOAT_EQ(shop->m_CanvasGroup->Alpha(), 0.0f) << "the fade ran to its end";
+}
+
 TEST(GuiManager, TryGetAnswersTheLowestMatch) {
     GuiScene s;
     auto* a = s.manager->Show<Settings>(DisplayMode::Dialog);

@@ -90,8 +90,12 @@ void GuiController::AnimateOpen() {
             StopCurrentAnimationRoutine();
             if (Vantor::Utils::GentleAnimation* g = _gentleAnimation.get()) {
                 g->Stop();
-                g->PlayClipByIndex(static_cast<int>(GentleAnimationType::Open),
-                                   [this](const std::optional<std::string>&) { FinishOpen(); });
+                // Another component, which may outlive this one: hold the controller by handle.
+                g->PlayClipByIndex(
+                    static_cast<int>(GentleAnimationType::Open),
+                    [self = Ref<GuiController>(this)](const std::optional<std::string>&) {
+                        if (GuiController* c = self.get()) c->FinishOpen();
+                    });
             } else {
                 VantorLog::LogWarningFormat("No GentleAnimation for {0}", GetType().FullName());
                 FinishOpen();
@@ -132,8 +136,11 @@ void GuiController::AnimateClose() {
         case AnimationType::GentleAnimation:
             StopCurrentAnimationRoutine();
             if (Vantor::Utils::GentleAnimation* g = _gentleAnimation.get()) {
-                g->PlayClipByIndex(static_cast<int>(GentleAnimationType::Close),
-                                   [this](const std::optional<std::string>&) { FinishClose(); });
+                g->PlayClipByIndex(
+                    static_cast<int>(GentleAnimationType::Close),
+                    [self = Ref<GuiController>(this)](const std::optional<std::string>&) {
+                        if (GuiController* c = self.get()) c->FinishClose();
+                    });
             } else {
                 VantorLog::LogWarningFormat("No GentleAnimation for {0}", GetType().FullName());
                 FinishClose();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/gentle_animation.h"
 #include "gui_fixture.h"
+#include "platform/anim/animation.h"
 #include "platform/loop/time.h"
 
 using namespace platform;
@@ -84,6 +86,26 @@ TEST(GuiController, MissingEffectsWarnAndFinish) {
     shop->_animationType = Anim::PopupTweener;
     shop->AnimateOpen();
     EXPECT_TRUE(s.h.log().ContainsSubstring("No PopupFX for Tests.Gui.Shop"));
+}
+
+TEST(GuiController, DestroyedDuringItsGentleCloseIsNotReachedWhenTheClipEnds) {
+    GuiScene s;
+    auto* shop = static_cast<GuiController*>(s.manager->Show<Shop>(DisplayMode::Dialog));
+    AnimationClip open, close;
+    open.SetName("open");
+    close.SetName("close");
+    open.length = close.length = 0.25f;
+    auto* anim = shop->Owner().AddComponent<Animation>();
+    anim->AddClip(&open);
+    anim->AddClip(&close);
+    auto* gentle = shop->Owner().AddComponent<Vantor::Utils::GentleAnimation>();
+    shop->_gentleAnimation = Ref<Vantor::Utils::GentleAnimation>(gentle);
+    shop->_animationType = Anim::GentleAnimation;
+    shop->Close();
+    ASSERT_TRUE(gentle->IsPlaying());
+    Object::Destroy(shop);
+    s.h.StepSeconds(0.5);
+    EXPECT_FALSE(gentle->IsPlaying()) << "the clip ran to its end";
 }
 
 TEST(Canvases, ScaleFactorFollowsScreenWidthAndDuplicateDestroysItself) {

@@ -28,18 +28,18 @@ PLATFORM_REGISTER_TYPE(OfflineBonusX)
 PLATFORM_REGISTER_TYPE(OfflineBonusExample)
 
 namespace {
-// Per engine run, so a clock one test set never reaches the next.
+// A service of the engine run, so a clock one test set never reaches the next.
 struct ClockState {
     COfflineBonusX::BootClock clock;
 };
 }  // namespace
 
 void COfflineBonusX::SetBootClock(BootClock clock) {
-    platform::PerRun<ClockState>().clock = std::move(clock);
+    platform::RunService<ClockState>().clock = std::move(clock);
 }
 
 float COfflineBonusX::GetCurrentTime() const {
-    const auto& clock = platform::PerRun<ClockState>().clock;
+    const auto& clock = platform::RunService<ClockState>().clock;
     const std::int64_t ms = clock ? clock() : platform::Clocks::BootTimeMs();
     // nearbyint rounds halves to the even neighbour in the default rounding mode.
     return std::nearbyint(static_cast<float>(ms) / 1000.0f);

@@ -249,6 +249,8 @@ void main() {
 }
 )";
 
+// For the process, with the device's one GL context that holds their programs: they are built
+// from the sources above and never change, and a run of their own would compile them again.
 std::map<std::string, std::shared_ptr<Shader>>& BuiltIns() {
     static std::map<std::string, std::shared_ptr<Shader>> shaders;
     return shaders;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/loop/engine.h"
+#include "platform/loop/per_run.h"
 #include "platform/render/graphics_device.h"
 
 #pragma GCC diagnostic push
@@ -26,14 +27,14 @@ struct PoolEntry {
     bool inUse = false;
     std::int64_t lastUsed = 0;
 };
-std::vector<PoolEntry>& Pool() {
-    static std::vector<PoolEntry> pool;
-    return pool;
-}
-std::shared_ptr<RenderTexture>& ActiveTarget() {
-    static std::shared_ptr<RenderTexture> active;
-    return active;
-}
+// The temporary targets and the current target of a run: a service of its engine, so that a run's
+// targets are released with it and the next run starts drawing to the screen.
+struct TargetsOfRun {
+    std::vector<PoolEntry> pool;
+    std::shared_ptr<RenderTexture> active;
+};
+std::vector<PoolEntry>& Pool() { return RunService<TargetsOfRun>().pool; }
+std::shared_ptr<RenderTexture>& ActiveTarget() { return RunService<TargetsOfRun>().active; }
 std::int64_t FrameNow() {
     auto* e = Engine::Current();
     return e ? e->FrameCount() : 0;
@@ -378,8 +379,7 @@ void RenderTexture::TrimPool(std::int64_t frame) {
     pool.erase(std::remove_if(pool.begin(), pool.end(),
                               [&](const PoolEntry& e) {
                                   return e.rt->IsDestroyed() ||
-                                         (!e.inUse && frame - e.lastUsed > 15) ||
-                                         (!e.inUse && frame < e.lastUsed);
+                                         (!e.inUse && frame - e.lastUsed > 15);
                               }),
                pool.end());
 }

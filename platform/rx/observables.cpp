@@ -1,6 +1,7 @@
 #include "platform/rx/observables.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <stdexcept>
 
@@ -28,44 +29,52 @@ Engine& Observables::RequireEngine() {
 
 namespace {
 
-// One subject per engine and phase, published by a hook. The hook owns the subject, so it goes
-// with its engine; the slot only remembers it weakly.
-struct PhaseSlot {
-    std::weak_ptr<Subject<std::int64_t>> subject;
-    Engine* engine = nullptr;
+// The engine's frame streams, a service of the engine: one subject per phase, published by a
+// hook added on the first subscription and removed with the engine.
+class PhaseStreams {
+public:
+    explicit PhaseStreams(Engine& e) : engine_(e) {}
+    ~PhaseStreams() {
+        for (auto& s : slots_)
+            if (s.hook) engine_.RemoveHook(s.hook);
+    }
+    PhaseStreams(const PhaseStreams&) = delete;
+    PhaseStreams& operator=(const PhaseStreams&) = delete;
+
+    Subject<std::int64_t>& Of(Phase phase) {
+        Slot& s = slots_[static_cast<std::size_t>(phase)];
+        if (!s.subject) {
+            s.subject = std::make_shared<Subject<std::int64_t>>();
+            s.hook = engine_.AddHook(
+                phase, 100, [subject = s.subject.get()] { subject->OnNext(Time::FrameCount()); });
+        }
+        return *s.subject;
+    }
+
+private:
+    struct Slot {
+        std::shared_ptr<Subject<std::int64_t>> subject;
+        HookId hook = 0;
+    };
+    Engine& engine_;
+    std::array<Slot, static_cast<std::size_t>(Phase::EndOfFrame) + 1> slots_;
 };
 
-Observable<std::int64_t> PhaseStream(Phase phase, PhaseSlot& slot) {
-    return Observable<std::int64_t>([phase, &slot](Observer<std::int64_t> o) {
+Observable<std::int64_t> PhaseStream(Phase phase) {
+    return Observable<std::int64_t>([phase](Observer<std::int64_t> o) {
         Engine* e = Engine::Current();
         if (!e) throw std::logic_error("No engine is running; frame-driven streams need one");
-        auto subject = slot.subject.lock();
-        if (!subject || slot.engine != e) {
-            subject = std::make_shared<Subject<std::int64_t>>();
-            e->AddHook(phase, 100, [subject] { subject->OnNext(Time::FrameCount()); });
-            slot.subject = subject;
-            slot.engine = e;
-        }
-        return subject->Subscribe(std::move(o));
+        return e->GetService<PhaseStreams>().Of(phase).Subscribe(std::move(o));
     });
 }
 
 }  // namespace
 
-Observable<std::int64_t> Observables::EveryFrame() {
-    static PhaseSlot slot;
-    return PhaseStream(Phase::Frame, slot);
-}
+Observable<std::int64_t> Observables::EveryFrame() { return PhaseStream(Phase::Frame); }
 
-Observable<std::int64_t> Observables::EveryFixedStep() {
-    static PhaseSlot slot;
-    return PhaseStream(Phase::FixedStep, slot);
-}
+Observable<std::int64_t> Observables::EveryFixedStep() { return PhaseStream(Phase::FixedStep); }
 
-Observable<std::int64_t> Observables::EveryLateFrame() {
-    static PhaseSlot slot;
-    return PhaseStream(Phase::Late, slot);
-}
+Observable<std::int64_t> Observables::EveryLateFrame() { return PhaseStream(Phase::Late); }
 
 namespace {
 // A timer's one value and its completion. A throwing subscriber is reported the way the loop

@@ -783,3 +783,25 @@ TEST_F(RxTest, TriggerEnterStreamCarriesTheOtherColliderAndEndsWithItsObject) {
 }
 
 }  // namespace
+
+// The frame streams of an engine are its own: a subscription kept past its engine hears nothing
+// more, and the next engine's subscribers hear its frames, also when that engine is made where
+// the first one was.
+TEST(RxRunsTest, FrameStreamsBelongToTheirEngine) {
+    int old = 0, fresh = 0;
+    Disposable kept;
+    for (int run = 0; run < 2; ++run) {
+        Harness h{0.25};
+        if (run == 0) {
+            kept = Observables::EveryFrame().Subscribe([&](std::int64_t) { ++old; });
+            h.Step(2);
+            continue;
+        }
+        Disposable d = Observables::EveryFrame().Subscribe([&](std::int64_t) { ++fresh; });
+        h.Step(3);
+        d.Dispose();
+    }
+    EXPECT_EQ(old, 2);
+    EXPECT_EQ(fresh, 3);
+    kept.Dispose();
+}

@@ -261,9 +261,10 @@ out vec4 o; void main() { o = texture(_InputSampler0, v_UV) * vec4(1.0, _InputSa
     EXPECT_EQ(Shader::GetGlobalTexture("_InputSampler0"), nullptr);
 }
 
-// The render state belongs to one engine's run: its render system and its shader globals are
-// not another engine's, and a nested run's teardown leaves the outer run's GL objects alone.
-TEST_F(RenderTest, ARunSeesOnlyItsOwnRenderSystemAndShaderGlobals) {
+// The render state belongs to one engine's run: its render system, its render targets (the
+// current one and the pooled ones) and its shader globals are not another engine's, and a nested
+// run's teardown leaves the outer run's GL objects alone.
+TEST_F(RenderTest, ARunSeesOnlyItsOwnRenderSystemTargetsAndShaderGlobals) {
     auto shader = Shader::Create("Test/Input", R"(
 in vec3 a_Position; in vec2 a_UV; out vec2 v_UV;
 void main() { v_UV = a_UV; gl_Position = vec4(a_Position.xy, 0.0, 1.0); })",
@@ -279,8 +280,15 @@ out vec4 o; void main() { o = texture(_InputSampler0, v_UV) * vec4(1.0, _InputSa
     Shader::SetGlobalVector("_InputSampler0Size", {4, 4, 0, 0});
     EXPECT_EQ(RenderSystem::Current(), rs.get());
     EXPECT_TRUE(Near(blit(), {0, 255, 255, 255}));
+    auto pooled = RenderTexture::GetTemporary(8, 8);
+    RenderTexture::ReleaseTemporary(pooled);
+    auto target = RenderTexture::GetTemporary(4, 4);
+    RenderTexture::SetActive(target);
     {
         Engine inner;
+        EXPECT_EQ(RenderTexture::Active(), nullptr);
+        EXPECT_EQ(RenderTexture::PooledFreeCount(), 0u);
+        EXPECT_NE(RenderTexture::GetTemporary(8, 8), pooled);
         EXPECT_EQ(RenderSystem::Current(), nullptr);
         EXPECT_EQ(Shader::FindGlobal("_InputSampler0Size"), nullptr);
         Shader::SetGlobalVector("_InputSampler0Size", {4, 4, 0, 0});
@@ -293,6 +301,8 @@ out vec4 o; void main() { o = texture(_InputSampler0, v_UV) * vec4(1.0, _InputSa
         EXPECT_EQ(RenderSystem::Current(), nullptr);
     }
     EXPECT_EQ(RenderSystem::Current(), rs.get());
+    EXPECT_EQ(RenderTexture::Active(), target);
+    EXPECT_EQ(RenderTexture::PooledFreeCount(), 1u);
     EXPECT_TRUE(Near(blit(), {0, 255, 255, 255})) << Centre();
     rs.reset();
     EXPECT_EQ(RenderSystem::Current(), nullptr);

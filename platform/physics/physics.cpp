@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/loop/per_run.h"
 #include "platform/object/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -24,10 +25,8 @@ struct Settings {
     Settings() { collides.fill(0xFFFFFFFFu); }
 };
 
-Settings& Current() {
-    static Settings s;
-    return s;
-}
+// The settings of the run: a service of its engine, so a run starts from the defaults.
+Settings& Current() { return RunService<Settings>(); }
 
 void CheckLayer(int layer) {
     if (layer < 0 || layer >= Layers::kCount)

@@ -1,6 +1,7 @@
 #include "platform/render/lighting.h"
 
 #include "platform/loop/engine.h"
+#include "platform/loop/per_run.h"
 #include "platform/object/scene_object.h"
 #include "platform/render/material.h"
 
@@ -44,10 +45,8 @@ struct Settings {
     // The ambient colour as of the last refresh (skybox mode).
     glm::vec3 bakedSkyAmbient{0.212f, 0.227f, 0.259f};
 };
-Settings& S() {
-    static Settings s;
-    return s;
-}
+// The lighting of the run: a service of its engine, so a run starts from the defaults.
+Settings& S() { return RunService<Settings>(); }
 }  // namespace
 
 AmbientMode RenderSettings::GetAmbientMode() { return S().ambientMode; }

@@ -262,9 +262,9 @@ out vec4 o; void main() { o = texture(_InputSampler0, v_UV) * vec4(1.0, _InputSa
 }
 
 // The render state belongs to one engine's run: its render system, its render targets (the
-// current one and the pooled ones) and its shader globals are not another engine's, and a nested
-// run's teardown leaves the outer run's GL objects alone.
-TEST_F(RenderTest, ARunSeesOnlyItsOwnRenderSystemTargetsAndShaderGlobals) {
+// current one and the pooled ones), its lighting and its shader globals are not another
+// engine's, and a nested run's teardown leaves the outer run's GL objects alone.
+TEST_F(RenderTest, ARunSeesOnlyItsOwnRenderSystemTargetsLightingAndShaderGlobals) {
     auto shader = Shader::Create("Test/Input", R"(
 in vec3 a_Position; in vec2 a_UV; out vec2 v_UV;
 void main() { v_UV = a_UV; gl_Position = vec4(a_Position.xy, 0.0, 1.0); })",
@@ -284,8 +284,10 @@ out vec4 o; void main() { o = texture(_InputSampler0, v_UV) * vec4(1.0, _InputSa
     RenderTexture::ReleaseTemporary(pooled);
     auto target = RenderTexture::GetTemporary(4, 4);
     RenderTexture::SetActive(target);
+    RenderSettings::SetFog(true);
     {
         Engine inner;
+        EXPECT_FALSE(RenderSettings::Fog());
         EXPECT_EQ(RenderTexture::Active(), nullptr);
         EXPECT_EQ(RenderTexture::PooledFreeCount(), 0u);
         EXPECT_NE(RenderTexture::GetTemporary(8, 8), pooled);
@@ -303,6 +305,7 @@ out vec4 o; void main() { o = texture(_InputSampler0, v_UV) * vec4(1.0, _InputSa
     EXPECT_EQ(RenderSystem::Current(), rs.get());
     EXPECT_EQ(RenderTexture::Active(), target);
     EXPECT_EQ(RenderTexture::PooledFreeCount(), 1u);
+    EXPECT_TRUE(RenderSettings::Fog());
     EXPECT_TRUE(Near(blit(), {0, 255, 255, 255})) << Centre();
     rs.reset();
     EXPECT_EQ(RenderSystem::Current(), nullptr);

@@ -80,23 +80,7 @@ PLATFORM_FIELDS(MColorSchemes, f) {
     f.Field("_directionalLight", &MColorSchemes::_directionalLight);
 }
 
-namespace Vantor::Quillet::Configs {
-PLATFORM_REGISTER_TYPE(ColorSchemeConfig)
-PLATFORM_REGISTER_TYPE(ColorSchemesConfig)
-}  // namespace Vantor::Quillet::Configs
-namespace Vantor::Quillet::Components {
-PLATFORM_REGISTER_TYPE(CColorScheme)
-PLATFORM_REGISTER_TYPE(CImageColorScheme)
-PLATFORM_REGISTER_TYPE(CTextColorScheme)
-PLATFORM_REGISTER_TYPE(CRendererColorScheme)
-}  // namespace Vantor::Quillet::Components
-namespace Vantor::Quillet::Systems {
-PLATFORM_REGISTER_TYPE(BSColorScheme)
-}
-
 namespace Vantor::Quillet::AppManagers {
-
-PLATFORM_REGISTER_TYPE(MColorSchemes)
 
 using Nimbrel::Common::ManagersCore::Managers;
 namespace Flow = Vantor::Quillet::Managers;

@@ -85,13 +85,6 @@ PLATFORM_FIELDS(DynamicDifficultyConfig, f) {
 
 namespace Vantor::Quillet::Configs {
 
-PLATFORM_REGISTER_TYPE(CoreConfig)
-PLATFORM_REGISTER_TYPE(LevelsConfig)
-PLATFORM_REGISTER_TYPE(UpgradesConfig)
-PLATFORM_REGISTER_TYPE(CollectionConfig)
-PLATFORM_REGISTER_TYPE(DevConfig)
-PLATFORM_REGISTER_TYPE(DynamicDifficultyConfig)
-
 void LevelsConfig::OnValidate() {
     // With no levels the range is empty; the lower end wins so the interval reads (0, 0).
     int hi = std::max(levels - 1, 0);

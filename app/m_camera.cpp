@@ -16,8 +16,6 @@ PLATFORM_FIELDS(MCamera, f) {
 
 namespace Vantor::Quillet::AppManagers {
 
-PLATFORM_REGISTER_TYPE(MCamera)
-
 float MCamera::ReferenceOrthographicSize(float size, float w, float h) {
     return size / 1920.0f * 1080.0f / w * h;
 }

@@ -9,8 +9,6 @@
 
 namespace Vantor::Quillet::AppManagers {
 
-PLATFORM_REGISTER_TYPE(MCollection)
-
 using Nimbrel::Common::ManagersCore::Managers;
 using Vantor::Gui::CGUI;
 

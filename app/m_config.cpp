@@ -17,8 +17,6 @@ PLATFORM_FIELDS(MConfig, f) {
 
 namespace Vantor::Quillet::AppManagers {
 
-PLATFORM_REGISTER_TYPE(MConfig)
-
 platform::Task<> MConfig::ManagerInitialization() {
     bool failed = false;
     auto check = [&](bool present, const char* message) {

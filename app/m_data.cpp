@@ -5,8 +5,6 @@
 
 namespace Vantor::Quillet::AppManagers {
 
-PLATFORM_REGISTER_TYPE(MData)
-
 void to_json(nlohmann::json& j, const SkinItemData& d) { j = {{"IsUnlocked", d.IsUnlocked}}; }
 
 void from_json(const nlohmann::json& j, SkinItemData& d) {

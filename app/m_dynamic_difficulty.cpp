@@ -10,8 +10,6 @@ PLATFORM_FIELDS(MDynamicDifficulty, f) { f.Field("_difConfig", &MDynamicDifficul
 
 namespace Vantor::Quillet::AppManagers {
 
-PLATFORM_REGISTER_TYPE(MDynamicDifficulty)
-
 using Nimbrel::Common::ManagersCore::Managers;
 
 platform::Task<> MDynamicDifficulty::ManagerInitialization() {

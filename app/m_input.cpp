@@ -35,8 +35,6 @@ PLATFORM_FIELDS(MInput, f) {
 
 namespace Vantor::Quillet::AppManagers {
 
-PLATFORM_REGISTER_TYPE(MInput)
-
 platform::Task<> MInput::ManagerInitialization() {
     co_await platform::BindOwner(this);
     _game = co_await Vantor::Quillet::Managers::ResolveRoundsAsync();

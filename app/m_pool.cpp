@@ -9,8 +9,6 @@ PLATFORM_FIELDS(MPool, f) { f.Field("_pool", &MPool::_pool); }
 
 namespace Nimbrel::Common::Modules::Pool {
 
-PLATFORM_REGISTER_TYPE(MPool)
-
 platform::Task<> MPool::ManagerInitialization() {
     if (!_pool) {
         LogError("Pool instance (_pool) is not stated");

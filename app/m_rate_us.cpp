@@ -7,8 +7,6 @@
 
 namespace Vantor::Quillet::AppManagers {
 
-PLATFORM_REGISTER_TYPE(MRateUs)
-
 using Nimbrel::Common::ManagersCore::Managers;
 
 bool MRateUs::IsRateLevel(int level, int frequency) {

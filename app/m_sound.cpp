@@ -36,15 +36,7 @@ PLATFORM_FIELDS(MVibrations, f) {
     f.Field("_enableLog", &MVibrations::_enableLog);
 }
 
-namespace Vantor::Quillet::Configs {
-PLATFORM_REGISTER_TYPE(SoundsConfig)
-PLATFORM_REGISTER_TYPE(VibrationsConfig)
-}  // namespace Vantor::Quillet::Configs
-
 namespace Vantor::Quillet::AppManagers {
-
-PLATFORM_REGISTER_TYPE(MSound)
-PLATFORM_REGISTER_TYPE(MVibrations)
 
 using Nimbrel::Common::ManagersCore::Managers;
 

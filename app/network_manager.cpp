@@ -25,9 +25,6 @@ PLATFORM_FIELDS(NetworkManager, f) {
 
 namespace Nimbrel::Common::Modules::Networking {
 
-PLATFORM_REGISTER_TYPE(NetworkManager)
-PLATFORM_REGISTER_TYPE(CNetworkManager)
-
 void NetworkManager::OnEnabled() {
     _contract = CNetworkManager::Get(this, "");
     _contract->UpdateConnectionStatus.Subscribe([this](platform::Unit) { Check(); })

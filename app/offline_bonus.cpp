@@ -22,11 +22,6 @@ PLATFORM_FIELDS(OfflineBonusX, f) { f.Field("_config", &OfflineBonusX::_config);
 
 namespace Nimbrel::Common::Modules::OfflineBonus {
 
-PLATFORM_REGISTER_TYPE(OfflineBonusConfig)
-PLATFORM_REGISTER_TYPE(COfflineBonusX)
-PLATFORM_REGISTER_TYPE(OfflineBonusX)
-PLATFORM_REGISTER_TYPE(OfflineBonusExample)
-
 namespace {
 // A service of the engine run, so a clock one test set never reaches the next.
 struct ClockState {

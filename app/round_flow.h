@@ -5,7 +5,7 @@
 // implement them, and ResolveRoundsAsync/ResolveLevelsAsync wait for the manager registered under
 // the game's class name exactly as Managers.ResolveAsync<MGame>() would (30 s, then none). Keep
 // the answered handle, not the interface pointer: cast again on use (AsRounds/AsLevels). The game's
-// classes must be registered at start (PLATFORM_REGISTER_TYPE) so that the name is known.
+// classes must be registered at start (RegisterGameTypes) so that the name is known.
 
 #include <string_view>
 

@@ -99,26 +99,7 @@ PLATFORM_FIELDS(IAPExample, f) {
     f.Field("_inAppProducts", &IAPExample::_inAppProducts);
 }
 
-namespace Nimbrel::Common::Modules::Ads {
-PLATFORM_REGISTER_TYPE(CAdNetwork)
-PLATFORM_REGISTER_TYPE(AdNetworkManager)
-}  // namespace Nimbrel::Common::Modules::Ads
-namespace Nimbrel::Common::Modules::Networking::CustomControllers {
-PLATFORM_REGISTER_TYPE(CAttributionManualController)
-PLATFORM_REGISTER_TYPE(AttributionManualController)
-}  // namespace Nimbrel::Common::Modules::Networking::CustomControllers
-namespace Nimbrel::Common::Modules::Notifications {
-PLATFORM_REGISTER_TYPE(MobileNotification)
-}
-namespace Nimbrel::Common::Modules::InAppPurchases::Example {
-PLATFORM_REGISTER_TYPE(IAPProductView)
-PLATFORM_REGISTER_TYPE(IAPExample)
-}  // namespace Nimbrel::Common::Modules::InAppPurchases::Example
-
 namespace Nimbrel::Common::Modules::InAppPurchases {
-
-PLATFORM_REGISTER_TYPE(IAPProduct)
-PLATFORM_REGISTER_TYPE(Wallet)
 
 namespace {
 struct WalletHolder {

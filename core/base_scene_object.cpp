@@ -3,8 +3,6 @@
 #include "core/vantor_log.h"
 #include "platform/loop/per_run.h"
 
-PLATFORM_REGISTER_TYPE(BaseSceneObject)
-
 namespace {
 struct TriggerList {
     platform::Multicast<void(TriggerMark)> _onTrigger;

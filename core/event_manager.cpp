@@ -4,7 +4,6 @@
 #include "platform/loop/engine.h"
 #include "platform/loop/per_run.h"
 
-PLATFORM_REGISTER_TYPE(EventManager)
 PLATFORM_FIELDS(EventManager, f) { f.Field("EnableLogging", &EventManager::EnableLogging); }
 
 namespace {

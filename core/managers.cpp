@@ -8,9 +8,6 @@
 
 namespace Nimbrel::Common::ManagersCore {
 
-PLATFORM_REGISTER_TYPE(Manager<>)
-PLATFORM_REGISTER_TYPE(ManagersContainer)
-
 void ManagersContainer::Register(const platform::TypeInfo& key, Manager<>* manager) {
     if (!manager || manager->IsDestroyed())
         throw std::invalid_argument("Value cannot be null. (Parameter 'manager')");

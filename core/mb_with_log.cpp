@@ -6,8 +6,6 @@
 
 namespace Brindle::Utilities {
 
-PLATFORM_REGISTER_TYPE(MBWithLog)
-
 std::string MBWithLog::GetPrefix() const { return "<b>[" + GetType().Name() + "]:</b> "; }
 
 void MBWithLog::Write(platform::LogType type, const std::string& message) const {

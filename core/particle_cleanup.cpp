@@ -5,9 +5,6 @@
 
 namespace Nimbrel::Common {
 
-PLATFORM_REGISTER_TYPE(DespawnAfterPlay)
-PLATFORM_REGISTER_TYPE(DestroyAfterPlay)
-
 void DespawnAfterPlay::OnWake() {
     pool_ = platform::Ref<platform::TemplatePool>(platform::TemplatePool::Find(kParticlePoolName));
     particleSystem_ =

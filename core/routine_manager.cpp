@@ -6,18 +6,10 @@
 
 namespace Vantor::Utils {
 
-PLATFORM_REGISTER_TYPE(RoutineManager)
-
 namespace {
 struct RoutineManagerState {
     platform::Ref<RoutineManager> instance;
 };
-
-const bool g_boot = [] {
-    platform::Engine::RegisterBootHook(platform::BootStage::AfterFirstSceneLoad,
-                                       [] { RoutineManager::Create(); });
-    return true;
-}();
 }  // namespace
 
 IRoutineManager* RoutineManager::Instance() {

@@ -10,9 +10,6 @@
 
 namespace Nimbrel::Common {
 
-PLATFORM_REGISTER_TYPE(UpdateProvider)
-PLATFORM_REGISTER_TYPE(UpdatableBehaviour)
-
 namespace {
 struct ProviderState {
     platform::Ref<UpdateProvider> _curMgr;

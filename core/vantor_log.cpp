@@ -5,8 +5,6 @@
 
 namespace Vantor::Utils {
 
-PLATFORM_REGISTER_TYPE(VantorLog)
-
 bool VantorLog::GUIEnabled = false;
 std::unique_ptr<ExtendedStack<VantorLog::MessagePtr>> VantorLog::s_CurrentMessages;
 bool VantorLog::s_HandlingEnabled = false;
@@ -15,12 +13,6 @@ bool VantorLog::s_PassThrough = QUILLET_VANTORLOG_PASS != 0;
 
 namespace {
 platform::Log::HandlerId g_handler = 0;
-
-const bool g_boot = [] {
-    platform::Engine::RegisterBootHook(platform::BootStage::BeforeFirstSceneLoad,
-                                       [] { VantorLog::Init(); });
-    return true;
-}();
 }  // namespace
 
 std::string VantorLog::Message::ToString() const {

@@ -8,8 +8,6 @@
 
 namespace Zonder::Core {
 
-PLATFORM_REGISTER_TYPE(BaseSystem)
-
 void BaseSystem::OnAttached() {
     // The declared-method check of the concrete class; the engine has fully built it by now.
     const platform::TypeInfo& t = GetType();
@@ -104,14 +102,5 @@ void BaseSystem::CreateAutomaticSystems() {
         catalog->Owner().AddComponent(*t);
     }
 }
-
-namespace {
-// Once per process, after the first scene has loaded.
-const bool g_autoSystemsHook = [] {
-    platform::Engine::RegisterBootHook(platform::BootStage::AfterFirstSceneLoad,
-                                       [] { BaseSystem::CreateAutomaticSystems(); });
-    return true;
-}();
-}  // namespace
 
 }  // namespace Zonder::Core

@@ -7,10 +7,6 @@
 
 namespace Zonder::Core {
 
-PLATFORM_REGISTER_TYPE(Entity)
-PLATFORM_REGISTER_TYPE(EntitiesContainer)
-PLATFORM_REGISTER_TYPE(EntityComponent<void>)
-
 void EntityComponent<void>::CheckForIncorrectMethods(const platform::TypeInfo& concrete) {
     for (const auto& name : concrete.DeclaredCallbacksAmong(PLATFORM_PER_OBJECT_CALLBACKS))
         platform::Log::Error(

@@ -4,8 +4,6 @@
 
 namespace Zonder::Core {
 
-PLATFORM_REGISTER_TYPE(OnEntitySystem)
-
 void OnEntitySystem::AddToEntityDisposable(Entity* entity, const platform::Disposable& disposable) {
     // Joined: in the set and handed to the join hook, or inside that hook right now.
     const bool joined = (_affectedEntities.Contains(entity) && !_pendingBatch.count(entity)) ||

@@ -7,8 +7,6 @@
 
 namespace Zonder::Core {
 
-PLATFORM_REGISTER_TYPE(SystemsContainer)
-
 void SystemsContainer::AddSystemToCatalog(BaseSystem* system,
                                           const platform::TypeInfo& systemType) {
     if (!system) throw std::invalid_argument("Value cannot be null. (Parameter 'system')");

@@ -13,7 +13,6 @@ PLATFORM_FIELDS(AgentLinkMove, f) {
     f.Field("_height", &AgentLinkMove::_height);
     f.Field("_duration", &AgentLinkMove::_duration);
 }
-PLATFORM_REGISTER_TYPE(AgentLinkMove)
 
 namespace Vantor::Quillet::Scripts::Utils {
 

@@ -17,8 +17,6 @@
 
 namespace Vantor::Quillet::Scripts::AppCore {
 
-PLATFORM_REGISTER_TYPE(AppCore)
-
 platform::ReactiveProperty<bool>& AppCore::AppInitialized() {
     static platform::ReactiveProperty<bool> initialized{false};
     return initialized;

@@ -16,8 +16,6 @@ PLATFORM_FIELDS(AppLoader, f) { f.Field("_loadingText", &AppLoader::_loadingText
 
 namespace Vantor::Quillet::Scripts::AppCore {
 
-PLATFORM_REGISTER_TYPE(AppLoader)
-
 namespace {
 
 platform::Routine LoadingTextAnimation(platform::Ref<platform::Text> label) {

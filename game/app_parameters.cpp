@@ -8,8 +8,6 @@ PLATFORM_FIELDS(AppParameters, f) { f.Field("_loadLevelInMenu", &AppParameters::
 
 namespace Vantor::Quillet::AppCore {
 
-PLATFORM_REGISTER_TYPE(AppParameters)
-
 bool AppParameters::LoadLevelInMenu = false;
 
 void AppParameters::OnWake() { LoadLevelInMenu = _loadLevelInMenu; }

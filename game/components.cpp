@@ -44,14 +44,6 @@ PLATFORM_FIELDS(CPlatform, f) {
 }
 PLATFORM_FIELDS(CFXEndGame, f) { f.Field("particles", &CFXEndGame::particles); }
 
-PLATFORM_REGISTER_TYPE(EnemySpawnPoint)
-PLATFORM_REGISTER_TYPE(EditorPoint)
-PLATFORM_REGISTER_TYPE(CSphere)
-PLATFORM_REGISTER_TYPE(CEnemy)
-PLATFORM_REGISTER_TYPE(CPlayer)
-PLATFORM_REGISTER_TYPE(CPlatform)
-PLATFORM_REGISTER_TYPE(CFXEndGame)
-
 namespace Vantor::Quillet::Scripts::Components {
 
 namespace {

@@ -8,9 +8,6 @@
 
 namespace Vantor::Quillet::Scripts::Systems {
 
-PLATFORM_REGISTER_TYPE(CSSpawn)
-PLATFORM_REGISTER_TYPE(CSPlatform)
-
 using Components::CEnemy;
 using Components::CPlatform;
 using Components::CPlayer;

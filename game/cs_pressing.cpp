@@ -10,9 +10,6 @@
 
 namespace Vantor::Quillet::Scripts::Systems {
 
-PLATFORM_REGISTER_TYPE(CSPlayerPressing)
-PLATFORM_REGISTER_TYPE(CSSphereCollision)
-
 using Catalog = Nimbrel::Common::ManagersCore::Managers;
 using Components::CEnemy;
 using Components::CPlayer;

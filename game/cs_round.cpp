@@ -12,11 +12,6 @@
 
 namespace Vantor::Quillet::Scripts::Systems {
 
-PLATFORM_REGISTER_TYPE(CSCameraMovement)
-PLATFORM_REGISTER_TYPE(CSEnemyMovement)
-PLATFORM_REGISTER_TYPE(CSPlayerCollisions)
-PLATFORM_REGISTER_TYPE(CSFXEndGame)
-
 using Catalog = Nimbrel::Common::ManagersCore::Managers;
 using Components::CEnemy;
 using Components::CFXEndGame;

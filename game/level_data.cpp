@@ -5,7 +5,3 @@
 using Vantor::Quillet::Scripts::DataContainers::LevelData;
 
 PLATFORM_FIELDS(LevelData, f) { f.Field("ShowHand", &LevelData::ShowHand); }
-
-namespace Vantor::Quillet::Scripts::DataContainers {
-PLATFORM_REGISTER_TYPE(LevelData)
-}

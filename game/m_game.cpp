@@ -22,8 +22,6 @@ using Vantor::Gui::DisplayMode;
 using Vantor::Gui::IGuiManager;
 namespace Names = GuiByName;
 
-PLATFORM_REGISTER_TYPE(MGame)
-
 namespace {
 
 // Frames a new level has to join the systems: its platforms join a frame or two after the load

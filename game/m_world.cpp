@@ -14,8 +14,6 @@ using Configs::LevelsConfig;
 using DataContainers::LevelData;
 using Nimbrel::Common::ManagersCore::Managers;
 
-PLATFORM_REGISTER_TYPE(MWorld)
-
 platform::Task<> MWorld::ManagerInitialization() {
     LevelLoaded.SetValue(false);
     _data = co_await Managers::ResolveAsync<AppManagers::MData>();

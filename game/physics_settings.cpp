@@ -25,7 +25,6 @@ PLATFORM_FIELDS(PhysicsProjectSettings, f) {
     f.Field("layers", &PhysicsProjectSettings::layers);
     f.Field("ignoreCollisions", &PhysicsProjectSettings::ignoreCollisions);
 }
-PLATFORM_REGISTER_TYPE(PhysicsProjectSettings)
 
 namespace Vantor::Quillet::Scripts {
 
@@ -48,18 +47,5 @@ void PhysicsProjectSettings::ApplyShipped() {
     if (!s) throw std::invalid_argument(std::string(kPath) + ": not a physics settings asset");
     s->Apply();
 }
-
-namespace {
-const bool g_physicsSettingsHook = [] {
-    platform::Engine::RegisterBootHook(platform::BootStage::BeforeFirstSceneLoad, [] {
-        try {
-            PhysicsProjectSettings::ApplyShipped();
-        } catch (const std::exception& e) {
-            platform::Log::Error(e.what());
-        }
-    });
-    return true;
-}();
-}  // namespace
 
 }  // namespace Vantor::Quillet::Scripts

@@ -23,7 +23,6 @@ PLATFORM_FIELDS(SoftBody, f) {
     f.Field("JumpWaitMin", &SoftBody::JumpWaitMin);
     f.Field("JumpWaitMax", &SoftBody::JumpWaitMax);
 }
-PLATFORM_REGISTER_TYPE(SoftBody)
 
 namespace Vantor::Quillet::Scripts::Components {
 

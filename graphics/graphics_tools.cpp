@@ -36,10 +36,6 @@ PLATFORM_FIELDS(RenderToTexture, f) {
 PLATFORM_FIELDS(Vantor::GameGraphics::MShadersWarmUpHelper, f) {
     f.Field("Shaders", &Vantor::GameGraphics::MShadersWarmUpHelper::Shaders);
 }
-PLATFORM_REGISTER_TYPE(Vantor::GameGraphics::MShadersWarmUpHelper)
-PLATFORM_REGISTER_TYPE(QualityDependent)
-PLATFORM_REGISTER_TYPE(RenderToTexture)
-PLATFORM_REGISTER_TYPE(Screenshot)
 
 using Vantor::Utils::VantorLog;
 

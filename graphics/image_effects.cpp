@@ -16,7 +16,6 @@ PLATFORM_FIELDS(ImageEffects, f) {
     f.Field("mainCameraEnabled", &ImageEffects::mainCameraEnabled);
     f.Field("MainCamera", &ImageEffects::MainCamera);
 }
-PLATFORM_REGISTER_TYPE(ImageEffects)
 
 using Vantor::GameGraphics::CQM;
 using Vantor::GameGraphics::GeneralDownsample;

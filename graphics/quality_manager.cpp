@@ -49,8 +49,6 @@ PLATFORM_FIELDS(Vantor::GameGraphics::QualityManager, f) {
     f.Field("_qualityCamera", &M::_qualityCamera);
     f.Field("_qualityConfig", &M::_qualityConfig);
 }
-PLATFORM_REGISTER_TYPE(Vantor::GameGraphics::QualityConfig)
-PLATFORM_REGISTER_TYPE(Vantor::GameGraphics::QualityManager)
 
 namespace Vantor::GameGraphics {
 

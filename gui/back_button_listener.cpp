@@ -4,8 +4,6 @@
 
 namespace Vantor::Gui {
 
-PLATFORM_REGISTER_TYPE(BackButtonListener)
-
 void BackButtonListener::OnFrame() {
     if (DisableProcessing) return;
     // The platform reports the back key as Escape.

@@ -11,8 +11,6 @@ using namespace platform;
 
 namespace Vantor::Utils {
 
-PLATFORM_REGISTER_TYPE(GentleAnimation)
-
 void GentleAnimation::OnWake() {
     Behaviour::OnWake();
     _animation = Ref<Animation>(Owner().GetComponent<Animation>());

@@ -17,8 +17,6 @@ using Vantor::Utils::VantorLog;
 
 namespace Vantor::Gui {
 
-PLATFORM_REGISTER_TYPE(GuiController)
-
 namespace {
 int StaticCanvasOrder() {
     Canvases::StaticCanvas* sc = Canvases::StaticCanvas::Instance().get();

@@ -22,8 +22,6 @@ using Vantor::Utils::VantorLog;
 
 namespace Vantor::Gui {
 
-PLATFORM_REGISTER_TYPE(GuiManager)
-
 GuiManager::GuiManager() = default;
 GuiManager::~GuiManager() = default;
 

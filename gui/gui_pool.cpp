@@ -8,9 +8,6 @@ using namespace platform;
 
 namespace Vantor::Gui::GuiPool {
 
-PLATFORM_REGISTER_TYPE(PoolComponent)
-PLATFORM_REGISTER_TYPE(PoolManager)
-
 Pool::Pool(const SceneObject& templateObject, Transform* parent)
     : template_(&templateObject), _parent(parent), self_(std::make_shared<Pool*>(this)) {}
 

@@ -9,8 +9,6 @@ using namespace platform;
 
 namespace Vantor::Gui {
 
-PLATFORM_REGISTER_TYPE(GuiPopupTweener)
-
 void GuiPopupTweener::CancelTween() {
     for (auto& e : elements)
         if (Transform* t = e.get()) Tweens::Kill(t->Owner(), true);

@@ -10,8 +10,6 @@ using namespace platform;
 
 namespace Vantor::Gui {
 
-PLATFORM_REGISTER_TYPE(Modal)
-
 void Modal::Init(IGuiManager* guiManager, GuiControllerBase* dialogController) {
     _guiManager = HandleOf(guiManager);
     _dialogController = Ref<GuiControllerBase>(dialogController);

@@ -15,10 +15,6 @@ namespace Vantor::Gui::Controllers {
 
 namespace Elements {
 
-PLATFORM_REGISTER_TYPE(MessageElement)
-PLATFORM_REGISTER_TYPE(ConnectingIcon)
-PLATFORM_REGISTER_TYPE(ConnectionElement)
-
 void MessageElement::Init(const std::string& text, float time, std::optional<glm::vec4> colour) {
     if (Text* t = _messageText.get()) {
         t->SetText(text);
@@ -106,8 +102,6 @@ void ConnectionElement::Show(bool show, const std::string& text) {
 }
 
 }  // namespace Elements
-
-PLATFORM_REGISTER_TYPE(ScreenMessage)
 
 void ScreenMessage::ShowAlert(const std::string& text) { Show(text, std::nullopt); }
 void ScreenMessage::ShowMessage(const std::string& text) { Show(text, glm::vec4(1.0f)); }

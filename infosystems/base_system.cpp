@@ -6,8 +6,6 @@
 
 namespace Nimbrel::Common::InfoSystems::SystemImplementation {
 
-PLATFORM_REGISTER_TYPE(BaseSystemCore<>)
-
 void BaseSystemCore<>::OnAttached() {
     const platform::TypeInfo& t = GetType();
     for (const auto& m : t.DeclaredCallbacksAmong(PLATFORM_PER_OBJECT_CALLBACKS_NO_LATE))

@@ -6,8 +6,6 @@
 
 namespace Nimbrel::Common::InfoSystems::SystemImplementation {
 
-PLATFORM_REGISTER_TYPE(Infos)
-
 InfoList::~InfoList() {
     // Unlink iteratively: a long chain of shared links would otherwise free recursively.
     auto n = std::move(head_);
@@ -78,8 +76,6 @@ void Infos::RemoveInfo(const platform::TypeInfo& key, InfoPtr info, InfoNodeHand
 
 namespace Nimbrel::Common::InfoSystems::InfoImplementation {
 
-PLATFORM_REGISTER_TYPE(BaseInfoCore<void>)
-
 void BaseInfoCore<void>::CheckForIncorrectMethods(const platform::TypeInfo& t) {
     for (const auto& m : t.DeclaredCallbacksAmong(PLATFORM_PER_OBJECT_CALLBACKS_NO_LATE))
         platform::Log::Error(platform::Format(
@@ -88,7 +84,3 @@ void BaseInfoCore<void>::CheckForIncorrectMethods(const platform::TypeInfo& t) {
 }
 
 }  // namespace Nimbrel::Common::InfoSystems::InfoImplementation
-
-namespace Nimbrel::Common::InfoSystems {
-PLATFORM_REGISTER_TYPE(BaseInfo<void>)
-}

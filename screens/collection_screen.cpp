@@ -16,9 +16,6 @@ using Catalog = Nimbrel::Common::ManagersCore::Managers;
 
 namespace Vantor::Quillet::Gui {
 
-PLATFORM_REGISTER_TYPE(UICollectionItem)
-PLATFORM_REGISTER_TYPE(CollectionScreen)
-
 // --- UICollectionItem
 
 Task<> UICollectionItem::Init(int id, std::shared_ptr<const Sprite> previewSprite,

@@ -12,14 +12,7 @@ using namespace platform;
 using Catalog = Nimbrel::Common::ManagersCore::Managers;
 using Vantor::GameGraphics::Quality;
 
-PLATFORM_REGISTER_TYPE(CheatFoldouts)
-
 namespace Vantor::Quillet::Gui {
-
-PLATFORM_REGISTER_TYPE(DevPanel)
-PLATFORM_REGISTER_TYPE(CheatsScreen)
-PLATFORM_REGISTER_TYPE(CheatMenu)
-PLATFORM_REGISTER_TYPE(CheatItemView)
 
 bool DevPanel::IsAvailable(const AppManagers::MConfig* config) {
     return Application::IsDevelopmentBuild() ||

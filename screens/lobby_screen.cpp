@@ -12,9 +12,6 @@ using Catalog = Nimbrel::Common::ManagersCore::Managers;
 
 namespace Vantor::Quillet::Gui {
 
-PLATFORM_REGISTER_TYPE(LevelToggle)
-PLATFORM_REGISTER_TYPE(LobbyScreen)
-
 void LevelToggle::Init(int lvlNum, int state) {
     for (std::size_t i = 0; i < states.size(); ++i)
         if (SceneObject* s = states[i].get()) s->SetActive(static_cast<int>(i) == state);

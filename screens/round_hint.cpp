@@ -8,7 +8,6 @@
 PLATFORM_FIELDS(Vantor::Quillet::Gui::RoundHint, f) {
     f.Field("hint", &Vantor::Quillet::Gui::RoundHint::hint);
 }
-PLATFORM_REGISTER_TYPE(Vantor::Quillet::Gui::RoundHint)
 
 namespace Vantor::Quillet::Gui {
 

@@ -13,10 +13,6 @@ using Catalog = Nimbrel::Common::ManagersCore::Managers;
 
 namespace Vantor::Quillet::Gui {
 
-PLATFORM_REGISTER_TYPE(GameScreen)
-PLATFORM_REGISTER_TYPE(WinScreen)
-PLATFORM_REGISTER_TYPE(FailScreen)
-
 void GameScreen::OnWake() {
     GuiController::OnWake();
     if (RectTransform* f = tutorialFinger.get()) tutorialFingerGO = Ref<SceneObject>(&f->Owner());

@@ -12,9 +12,6 @@ using Catalog = Nimbrel::Common::ManagersCore::Managers;
 
 namespace Vantor::Quillet::Gui {
 
-PLATFORM_REGISTER_TYPE(RateUsScreen)
-PLATFORM_REGISTER_TYPE(SettingsMenu)
-
 std::string RateUsScreen::StorePageUrl(const std::string& packageId) {
     std::string url = std::string(kStoreDetailsPage) + "?id=";
     for (unsigned char c : packageId) {

@@ -10,8 +10,6 @@ using namespace platform;
 
 namespace Vantor::Quillet::Gui {
 
-PLATFORM_REGISTER_TYPE(SpecialButton)
-
 namespace {
 constexpr const char* kLongPress = "OnLongPress";
 constexpr float kLegDuration = 0.05f;

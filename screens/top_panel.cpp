@@ -14,8 +14,6 @@ using Catalog = Nimbrel::Common::ManagersCore::Managers;
 
 namespace Vantor::Quillet {
 
-PLATFORM_REGISTER_TYPE(TopPanel)
-
 Task<> TopPanel::Init() {
     co_await GuiController::Init();
     co_await BindOwner(this);

@@ -9,9 +9,6 @@ using Catalog = Nimbrel::Common::ManagersCore::Managers;
 
 namespace Vantor::Quillet::Gui {
 
-PLATFORM_REGISTER_TYPE(UpgradeButton)
-PLATFORM_REGISTER_TYPE(UpgradeButtons)
-
 Task<> UpgradeButton::Init(int id) {
     _currentDisposable.Clear();
     _bound = false;

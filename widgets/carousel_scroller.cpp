@@ -13,11 +13,6 @@
 
 namespace Vantor::Gui::Carousels {
 
-PLATFORM_REGISTER_TYPE(CarouselScroller)
-PLATFORM_REGISTER_TYPE(CarouselHorizontalScroller)
-PLATFORM_REGISTER_TYPE(CarouselVerticalScroller)
-PLATFORM_REGISTER_TYPE(CarouselChatScroller)
-
 namespace {
 float Sign(float x) { return x >= 0 ? 1.0f : -1.0f; }
 }  // namespace

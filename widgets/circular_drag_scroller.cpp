@@ -9,8 +9,6 @@
 
 namespace Vantor::Gui {
 
-PLATFORM_REGISTER_TYPE(CustomHorizontalScroller)
-
 namespace {
 float Sign(float x) { return x >= 0 ? 1.0f : -1.0f; }
 // Into [0, 1). A value just below a whole number rounds to 1 in float; that is 0 on the circle.

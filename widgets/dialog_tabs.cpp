@@ -8,8 +8,6 @@
 
 namespace Vantor::Gui::Controllers::Elements {
 
-PLATFORM_REGISTER_TYPE(DialogTab)
-
 void DialogTab::Selected(bool value) {
     _selected = value;
     if (auto* v = _selectedView.get()) v->SetActive(value);
@@ -57,8 +55,6 @@ bool ActionEntry::Bind(std::string& problem) {
 namespace Vantor::Gui {
 
 using Controllers::Elements::DialogTab;
-
-PLATFORM_REGISTER_TYPE(DialogTabsManager)
 
 void DialogTabsManager::OnWake() {
     for (std::size_t i = 0; i < _tabCallbacks.size(); ++i) {

@@ -9,10 +9,6 @@
 
 namespace Vantor::Utils::GuiEffect {
 
-PLATFORM_REGISTER_TYPE(GuiEffectState)
-PLATFORM_REGISTER_TYPE(SkipDesaturate)
-PLATFORM_REGISTER_TYPE(GuiEffect)
-
 namespace {
 
 // The first state of the object that has not removed itself.
@@ -237,8 +233,6 @@ platform::Routine GuiEffect::AnimateSlide(platform::Ref<platform::RectTransform>
 }
 
 }  // namespace Vantor::Utils::GuiEffect
-
-PLATFORM_REGISTER_TYPE(SaturatedSprite)
 
 void SaturatedSprite::OnFirstFrame() {
     platform::Image* image = saturatedImage.get();

@@ -8,9 +8,6 @@
 
 namespace Nimbrel::Common::Modules::UI {
 
-PLATFORM_REGISTER_TYPE(UIWindowPopupFx)
-PLATFORM_REGISTER_TYPE(LabelPopupFx)
-
 void UIWindowPopupFx::CancelFx() {
     for (auto& e : elements)
         if (platform::Transform* t = e.get()) platform::Tweens::Kill(t->Owner(), true, true);

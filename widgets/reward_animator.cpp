@@ -12,9 +12,6 @@
 
 namespace Nimbrel::Common::UI {
 
-PLATFORM_REGISTER_TYPE(RewardFX)
-PLATFORM_REGISTER_TYPE(RewardAnimator)
-
 namespace {
 // Shrinking pop-ins never reach zero or below: a flipped or vanished icon is no reward.
 constexpr float kMinPopScale = 0.05f;

@@ -9,8 +9,6 @@
 
 namespace Nimbrel::Common::Modules::UI {
 
-PLATFORM_REGISTER_TYPE(SafeArea)
-
 bool SetAnchorsFromArea(platform::RectTransform& rect, const platform::UiRectF& area) {
     float w = static_cast<float>(platform::Screen::Width());
     float h = static_cast<float>(platform::Screen::Height());
@@ -42,7 +40,6 @@ platform::Routine SafeArea::ApplyAtEndOfFrame() {
 
 }  // namespace Nimbrel::Common::Modules::UI
 
-PLATFORM_REGISTER_TYPE(SafeAreaFitter)
 PLATFORM_ENUM(TargetPlatforms, "TargetPlatforms", {TargetPlatforms::All, "All"},
               {TargetPlatforms::Android, "Android"}, {TargetPlatforms::IOS, "IOS"})
 

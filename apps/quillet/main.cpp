@@ -32,6 +32,8 @@
 #include "platform/render/render_system.h"
 #include "platform/ui/canvas.h"
 #include "runner.h"
+#include "screens/register_types.h"
+#include "widgets/register_types.h"
 #include "x_errors.h"
 
 namespace fs = std::filesystem;
@@ -388,6 +390,9 @@ int Run(const Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The shipped game's classes (the top libraries register what they use).
+    Vantor::Quillet::Gui::RegisterScreenTypes();
+    Vantor::Gui::RegisterWidgetTypes();
     Options opt;
     try {
         opt = ParseOptions(argc, argv);

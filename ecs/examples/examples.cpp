@@ -6,11 +6,6 @@
 
 namespace Zonder::Examples::Components {
 
-PLATFORM_REGISTER_TYPE(CRotatingThing)
-PLATFORM_REGISTER_TYPE(CExampleComponent1)
-PLATFORM_REGISTER_TYPE(CExampleComponent2)
-PLATFORM_REGISTER_TYPE(CExampleComponent3)
-
 void CRotatingThing::OnComponentCreation() {
     glm::vec3 p = GetTransform().Position();
     CenterPosition = {p.x, p.y};
@@ -24,12 +19,6 @@ void CRotatingThing::Place() {
 }  // namespace Zonder::Examples::Components
 
 namespace Zonder::Examples::Systems {
-
-PLATFORM_REGISTER_TYPE(CSRotatingThing)
-PLATFORM_REGISTER_TYPE(ESRotatingThing)
-PLATFORM_REGISTER_TYPE(CSExampleOnComponentSystem)
-PLATFORM_REGISTER_TYPE(ESExampleOnEntitySystem1)
-PLATFORM_REGISTER_TYPE(ESExampleOnEntitySystem2)
 
 namespace {
 // Starts a thing at angle 0 and turns it at every fixed step, for as long as `entity` is joined.

@@ -4,15 +4,6 @@
 
 namespace Nimbrel::Common::InfoSystems::Example {
 
-PLATFORM_REGISTER_TYPE(ExampleInfo1)
-PLATFORM_REGISTER_TYPE(ExampleInfo2)
-PLATFORM_REGISTER_TYPE(ExampleInfo3)
-PLATFORM_REGISTER_TYPE(ExampleInfo4)
-PLATFORM_REGISTER_TYPE(ExampleInfo5)
-PLATFORM_REGISTER_TYPE(ExampleSystem)
-PLATFORM_REGISTER_TYPE(ExampleSystem1)
-PLATFORM_REGISTER_TYPE(ExampleSystem2)
-
 using platform::Format;
 using platform::Log;
 

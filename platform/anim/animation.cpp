@@ -35,9 +35,6 @@ PLATFORM_FIELDS(platform::Animation, f) {
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(AnimationClip)
-PLATFORM_REGISTER_TYPE(Animation)
-
 namespace {
 
 std::map<std::string, Animation::PropertySetter>& Properties() {

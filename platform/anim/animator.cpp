@@ -21,8 +21,6 @@ PLATFORM_FIELDS(platform::Animator, f) {
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(Animator)
-
 namespace {
 const char* kBaseLayer = "Base Layer.";
 }

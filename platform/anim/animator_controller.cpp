@@ -51,8 +51,6 @@ PLATFORM_FIELDS(platform::AnimatorController, f) {
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(AnimatorController)
-
 int StringToHash(std::string_view name) {
     std::uint32_t h = 2166136261u;
     for (unsigned char c : name) {

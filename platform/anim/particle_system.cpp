@@ -37,8 +37,6 @@ PLATFORM_FIELDS(platform::ParticleSystem, f) {
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(ParticleSystem)
-
 ParticleSystem::~ParticleSystem() { Leave(); }
 
 void ParticleSystem::Join() {

@@ -6,11 +6,7 @@
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(AudioClip)
-
-namespace {
-// "Audio/Click" and "Audio/Click.wav" load as clips through Resources.
-const bool kLoaderRegistered = [] {
+void AudioClip::RegisterLoader() {
     Resources::RegisterLoader(".wav",
                               [](const std::filesystem::path& file, const std::string& path) {
                                   std::unique_ptr<AudioClip> clip;
@@ -21,9 +17,7 @@ const bool kLoaderRegistered = [] {
                                   }
                                   return std::unique_ptr<Object>(std::move(clip));
                               });
-    return true;
-}();
-}  // namespace
+}
 
 AudioClip::~AudioClip() {
     if (!chunk_) return;

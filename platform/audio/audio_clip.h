@@ -22,6 +22,9 @@ public:
     // Throws std::runtime_error naming the file for anything unreadable or unsupported.
     static std::unique_ptr<AudioClip> Load(const std::filesystem::path& file);
     static std::unique_ptr<AudioClip> FromWav(const std::string& name, WavData wav);
+    // Lets Resources load "Audio/Click" and "Audio/Click.wav" as clips; the engine layer's
+    // registration calls it.
+    static void RegisterLoader();
 
     float Length() const { return wav_.Seconds(); }
     int Frequency() const { return wav_.frequency; }

@@ -16,8 +16,6 @@ PLATFORM_FIELDS(platform::AudioSource, f) {
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(AudioSource)
-
 AudioSource::~AudioSource() {
     if (system_) {
         system_->Stop(main_);

@@ -1,7 +1,3 @@
 #include "platform/content/curve_asset.h"
 
 PLATFORM_FIELDS(platform::CurveAsset, f) { f.Field("curve", &platform::CurveAsset::curve); }
-
-namespace platform {
-PLATFORM_REGISTER_TYPE(CurveAsset)
-}

@@ -12,8 +12,6 @@
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(Asset)
-
 namespace {
 std::string JoinProblems(const std::vector<std::string>& problems) {
     std::string out;

@@ -390,14 +390,11 @@ void CopyReflectedFields(Object& copy, const Object& original, const CloneMap& m
     }
 }
 
-namespace {
-[[maybe_unused]] const bool kCopierInstalled = [] {
+void InstallFieldCopier() {
     Component::SetFieldCopier([](Component& copy, const Component& original, const CloneMap& map) {
         CopyReflectedFields(copy, original, map);
     });
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace platform
 

@@ -140,6 +140,8 @@ struct FieldList {
     std::function<void(void* self, const void* original)> copyAlso;
     // From the most derived object to this list's class (for classes with a TypeInfo).
     std::function<void*(Object*)> fromObject;
+    // Set once the class's describe function has filled the list.
+    bool described = false;
     const FieldInfo* Find(const std::string& name) const {
         for (auto& f : fields)
             if (f.name == name) return &f;
@@ -169,6 +171,9 @@ void RemapReflectedReferences(Object& o, const CloneMap& map);
 // Copies every reflected field (and CopyAlso state) of `original` into `copy`, an object of the
 // same class, pointing references at their copies in `map` (instantiation).
 void CopyReflectedFields(Object& copy, const Object& original, const CloneMap& map);
+// Makes component copies (Instantiate) copy the reflected fields; the engine layer's registration
+// calls it.
+void InstallFieldCopier();
 // Reads/writes every reflected field of an object from/to a JSON object.
 void ReadObjectFields(Object& o, const Json& j, ReadContext& cx);
 Json WriteObjectFields(const Object& o, WriteContext& wx);
@@ -564,37 +569,40 @@ private:
     FieldList& list_;
 };
 
+// Makes the class's (or plain record's) field list known, and a class itself to TypeRegistry.
+// A library's registration function calls it for each class with PLATFORM_FIELDS or
+// PLATFORM_RECORD; a second call does nothing. The describe function is reached by its symbol:
+// it is defined beside the class, where its fields are visible.
 template <class T>
-bool RegisterFields(void (*describe)(FieldBuilder<T>&), const char* recordName = nullptr) {
+void RegisterFields() {
+    static_assert(sizeof(T) > 0, "RegisterFields needs the class's definition: include its header");
     FieldList* list;
     if constexpr (detail::HasStaticType<T>) {
         list = &T::StaticType().template EnsureExtension<FieldList>();
+        if (list->described) return;
         list->typeName = T::StaticType().FullName();
         list->fromObject = [](Object* o) -> void* { return static_cast<T*>(o); };
     } else {
         list = &RecordFieldsOf<T>();
-        list->typeName = recordName ? recordName : typeid(T).name();
+        if (list->described) return;
+        list->typeName = TypeAccess::RecordName<T>();
     }
     FieldBuilder<T> b(*list);
-    describe(b);
-    return true;
+    TypeAccess::DescribeFields<T>(b);
+    list->described = true;
 }
 
-#define PLATFORM_FIELDS_IMPL(T, f, N, RecordName)                                              \
-    template <>                                                                                \
-    void platform::TypeAccess::DescribeFields<T>(::platform::FieldBuilder<T>&);                \
-    namespace {                                                                                \
-    [[maybe_unused]] const bool platform_fields_registration_##N =                             \
-        ::platform::RegisterFields<T>(&::platform::TypeAccess::DescribeFields<T>, RecordName); \
-    }                                                                                          \
-    template <>                                                                                \
-    void platform::TypeAccess::DescribeFields<T>(::platform::FieldBuilder<T> & f)
-#define PLATFORM_FIELDS_N(T, f, N, R) PLATFORM_FIELDS_IMPL(T, f, N, R)
-
 // At global scope, in one .cpp: PLATFORM_FIELDS(Ns::Class, f) { f.Field("name",
-// &Ns::Class::member); }
-#define PLATFORM_FIELDS(T, f) PLATFORM_FIELDS_N(T, f, __COUNTER__, nullptr)
+// &Ns::Class::member); }, and RegisterFields<Ns::Class>() in the library's registration function.
+#define PLATFORM_FIELDS(T, f) \
+    template <>               \
+    void platform::TypeAccess::DescribeFields<T>(::platform::FieldBuilder<T> & f)
 // The same for a plain record, with the dotted name used in messages.
-#define PLATFORM_RECORD(T, FullName, f) PLATFORM_FIELDS_N(T, f, __COUNTER__, FullName)
+#define PLATFORM_RECORD(T, FullName, f)                 \
+    template <>                                         \
+    const char* platform::TypeAccess::RecordName<T>() { \
+        return FullName;                                \
+    }                                                   \
+    PLATFORM_FIELDS(T, f)
 
 }  // namespace platform

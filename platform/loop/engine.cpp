@@ -496,7 +496,7 @@ std::vector<std::pair<BootStage, std::function<void()>>>& Engine::BootHooks() {
 }
 
 void Engine::RegisterBootHook(BootStage stage, std::function<void()> fn) {
-    BootHooks().emplace_back(stage, std::move(fn));
+    BootHooks().emplace(BootHooks().begin(), stage, std::move(fn));
 }
 
 void Engine::ActivateScene(Scene& scene) {

@@ -103,7 +103,9 @@ public:
     std::vector<Scene*> LoadedScenes() const;
     bool FirstSceneLoaded() const { return first_scene_loaded_; }
 
-    // Process-wide hooks around the first scene load (like start-up registrations).
+    // Process-wide hooks around the first scene load (like start-up registrations). A stage's
+    // hooks run newest first: a library registers its own after those of the libraries it uses,
+    // so its start-up work comes before theirs.
     static void RegisterBootHook(BootStage stage, std::function<void()> fn);
 
     // --- finding

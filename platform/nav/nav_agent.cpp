@@ -26,8 +26,6 @@ PLATFORM_FIELDS(platform::NavMeshAgent, f) {
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(NavMeshAgent)
-
 namespace {
 void CheckPositive(float v, const char* what, const NavMeshAgent& a) {
     if (!(v > 0.0f) || !std::isfinite(v))

@@ -40,10 +40,6 @@ PLATFORM_FIELDS(platform::OffMeshLink, f) {
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(NavMeshSurface)
-PLATFORM_REGISTER_TYPE(NavMeshSource)
-PLATFORM_REGISTER_TYPE(OffMeshLink)
-
 void NavMeshSurface::MarkDirty() {
     if (Engine* e = Engine::Current()) e->GetService<NavWorld>().MarkDirty();
 }

@@ -6,9 +6,6 @@
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(Component)
-PLATFORM_REGISTER_TYPE(Behaviour)
-
 Component::~Component() = default;
 
 namespace {

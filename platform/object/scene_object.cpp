@@ -9,8 +9,6 @@
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(SceneObject)
-
 // ---------------------------------------------------------------------------------------------
 // Layers
 

@@ -6,8 +6,6 @@
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(Transform)
-
 namespace {
 float Wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);

@@ -16,8 +16,6 @@ PLATFORM_FIELDS(platform::CharacterController, f) {
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(CharacterController)
-
 namespace {
 // Kept between the capsule and what it meets, so the next sweep does not start in contact.
 constexpr float kSkin = 0.01f;

@@ -30,11 +30,6 @@ PLATFORM_FIELDS(platform::CapsuleCollider, f) {
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(Collider)
-PLATFORM_REGISTER_TYPE(BoxCollider)
-PLATFORM_REGISTER_TYPE(SphereCollider)
-PLATFORM_REGISTER_TYPE(CapsuleCollider)
-
 namespace {
 // Bullet shapes degenerate at zero size; keep a floor well below anything authored.
 constexpr float kMinExtent = 1e-4f;

@@ -20,8 +20,6 @@ PLATFORM_FIELDS(platform::Rigidbody, f) {
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(Rigidbody)
-
 namespace {
 btVector3 Bt(glm::vec3 v) { return btVector3(v.x, v.y, v.z); }
 glm::vec3 Glm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }

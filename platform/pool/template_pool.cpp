@@ -13,8 +13,6 @@ PLATFORM_FIELDS(platform::TemplatePool, f) {
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(TemplatePool)
-
 namespace {
 std::map<std::string, Ref<TemplatePool>>& Table() {
     static std::map<std::string, Ref<TemplatePool>> t;

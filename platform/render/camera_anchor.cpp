@@ -8,7 +8,6 @@
 PLATFORM_FIELDS(platform::CameraAnchor, f) {
     f.Field("alignRotation", &platform::CameraAnchor::alignRotation);
 }
-PLATFORM_REGISTER_TYPE(platform::CameraAnchor)
 
 namespace platform {
 

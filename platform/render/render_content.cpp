@@ -270,12 +270,3 @@ PLATFORM_FIELDS(platform::ParticleSystemRenderer, f) {
     f.Field("size", &platform::ParticleSystemRenderer::size);
     f.Field("color", &platform::ParticleSystemRenderer::color);
 }
-
-PLATFORM_REGISTER_TYPE(platform::ParticleSystemRenderer)
-PLATFORM_REGISTER_TYPE(platform::MaterialAsset)
-PLATFORM_REGISTER_TYPE(platform::EnvironmentSettings)
-PLATFORM_REGISTER_TYPE(platform::Camera)
-PLATFORM_REGISTER_TYPE(platform::Light)
-PLATFORM_REGISTER_TYPE(platform::MeshFilter)
-PLATFORM_REGISTER_TYPE(platform::MeshRenderer)
-PLATFORM_REGISTER_TYPE(platform::SkinnedMeshRenderer)

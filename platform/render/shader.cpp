@@ -533,4 +533,3 @@ PLATFORM_RECORD(platform::ShaderVariantCollection::AuthoredVariant,
 PLATFORM_FIELDS(platform::ShaderVariantCollection, f) {
     f.Field("variants", &platform::ShaderVariantCollection::authored_);
 }
-PLATFORM_REGISTER_TYPE(platform::ShaderVariantCollection)

@@ -198,6 +198,9 @@ struct TypeAccess {
     // reflection reaches private members.
     template <class T>
     static void DescribeFields(FieldBuilder<T>& f);
+    // Specialised per plain record by PLATFORM_RECORD: the dotted name used in messages.
+    template <class T>
+    static const char* RecordName();
 
 #define PLATFORM_DETECT_CALLBACK(N)                                               \
     if constexpr (requires { &Self::N; }) {                                       \
@@ -286,15 +289,14 @@ private:                                                                        
 #define PLATFORM_TYPE_DESCRIBED(Self, Base, FullName, ...) \
     PLATFORM_TYPE_IMPL(Self, Base, FullName, +__VA_ARGS__)
 
-// At namespace scope in exactly one .cpp: makes the class known to TypeRegistry at start-up, so
-// enumeration finds it even if nothing touched it yet.
-#define PLATFORM_REGISTER_TYPE(Self) PLATFORM_REGISTER_TYPE_AS(Self, __COUNTER__)
-#define PLATFORM_REGISTER_TYPE_AS(Self, N) PLATFORM_REGISTER_TYPE_AS2(Self, N)
-#define PLATFORM_REGISTER_TYPE_AS2(Self, N)                                       \
-    namespace {                                                                   \
-    [[maybe_unused]] const ::platform::TypeInfo& platform_type_registration_##N = \
-        Self::StaticType();                                                       \
-    }
+// Makes the class known to TypeRegistry (enumeration, lookup by name) before anything touched it.
+// Each library names its classes in its registration function (register_types.h), which every
+// executable and test main calls before anything reads the registry; a second call does nothing.
+template <class T>
+void RegisterType() {
+    static_assert(sizeof(T) > 0, "RegisterType needs the class's definition: include its header");
+    (void)T::StaticType();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Enum member names, in declaration order.

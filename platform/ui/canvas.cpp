@@ -8,11 +8,6 @@
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(Canvas)
-PLATFORM_REGISTER_TYPE(CanvasScaler)
-PLATFORM_REGISTER_TYPE(CanvasGroup)
-PLATFORM_REGISTER_TYPE(GraphicRaycaster)
-
 using ui_detail::State;
 
 // --- screen

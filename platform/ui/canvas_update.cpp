@@ -13,14 +13,6 @@ namespace ui_detail {
 
 namespace {
 void RunCanvasPhase() { CanvasUpdateRegistry::PerformUpdate(); }
-
-// Layout rebuilds mark the rects they move; only changes made outside a pass queue a rebuild.
-const bool kHookInstalled = [] {
-    RectTransform::SetDimensionsChangedHook([](RectTransform& r) {
-        if (!State().rebuildingLayout) LayoutRebuilder::MarkLayoutForRebuild(r);
-    });
-    return true;
-}();
 }  // namespace
 
 UiState::UiState(Engine& e)
@@ -212,6 +204,13 @@ void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(ICanvasElement& ele
 
 bool CanvasUpdateRegistry::IsRebuildingLayout() { return State().rebuildingLayout; }
 bool CanvasUpdateRegistry::IsRebuildingGraphics() { return State().rebuildingGraphics; }
+
+void CanvasUpdateRegistry::WatchRectChanges() {
+    // Layout rebuilds mark the rects they move; only changes made outside a pass queue a rebuild.
+    RectTransform::SetDimensionsChangedHook([](RectTransform& r) {
+        if (!State().rebuildingLayout) LayoutRebuilder::MarkLayoutForRebuild(r);
+    });
+}
 
 void CanvasUpdateRegistry::PerformUpdate() {
     auto& s = State();

@@ -36,6 +36,9 @@ public:
     static bool IsRebuildingGraphics();
     // Runs the update now (what the frame's Canvas phase runs).
     static void PerformUpdate();
+    // Makes a rect whose size changes outside a layout pass queue its layout's rebuild; the
+    // engine layer's registration calls it.
+    static void WatchRectChanges();
 };
 
 class LayoutRebuilder {

@@ -11,8 +11,6 @@
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(EventTrigger)
-
 bool ExecuteEvents::ShouldSend(const Component& c) {
     if (auto* b = dynamic_cast<const Behaviour*>(&c)) return b->IsActiveAndEnabled();
     return c.OwnerPtr() && c.Owner().ActiveInHierarchy();

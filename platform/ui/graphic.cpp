@@ -5,10 +5,6 @@
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(Image)
-PLATFORM_REGISTER_TYPE(Text)
-PLATFORM_REGISTER_TYPE(TextSubMesh)
-
 namespace {
 std::function<std::shared_ptr<Material>()>& DefaultMaterialProvider() {
     static std::function<std::shared_ptr<Material>()> provider;

@@ -10,12 +10,6 @@
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(LayoutElement)
-PLATFORM_REGISTER_TYPE(HorizontalLayoutGroup)
-PLATFORM_REGISTER_TYPE(VerticalLayoutGroup)
-PLATFORM_REGISTER_TYPE(GridLayoutGroup)
-PLATFORM_REGISTER_TYPE(ContentSizeFitter)
-
 namespace {
 bool LiveBehaviour(const Component* c) {
     auto* b = dynamic_cast<const Behaviour*>(c);

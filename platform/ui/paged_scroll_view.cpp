@@ -8,8 +8,6 @@
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(PagedScrollView)
-
 namespace {
 // A page switched off by itself is no page; one under an inactive view (a pooled screen that is
 // laid out before it shows) still is.

@@ -7,8 +7,6 @@
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(RectTransform)
-
 namespace {
 std::function<void(RectTransform&)>& DimensionsHook() {
     static std::function<void(RectTransform&)> hook;

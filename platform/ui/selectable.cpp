@@ -10,11 +10,6 @@
 
 namespace platform {
 
-PLATFORM_REGISTER_TYPE(Selectable)
-PLATFORM_REGISTER_TYPE(Button)
-PLATFORM_REGISTER_TYPE(Toggle)
-PLATFORM_REGISTER_TYPE(Scrollbar)
-
 namespace ui_detail {
 void RefreshSelectables() {
     auto& s = State();

@@ -23,7 +23,6 @@ public:
     void OpenPage(int id) override { openedPage = id; }
     int openedPage = -1;
 };
-PLATFORM_REGISTER_TYPE(CollectionScreen)
 }  // namespace Tests::Gui
 
 namespace Vantor::Quillet::AppManagers {
@@ -221,3 +220,9 @@ TEST_F(MCollectionTest, OpenIfAvailableShowsTheFirstPageThePlayerCanPay) {
     c->OpenIfAvailable.Execute();
     EXPECT_EQ(gui->shown.size(), 2u);
 }
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered =
+    (platform::RegisterType<Tests::Gui::CollectionScreen>(), true);
+}  // namespace

@@ -16,7 +16,6 @@ namespace Tests::Gui {
 class RateUsScreen : public Vantor::Gui::GuiController {
     PLATFORM_TYPE(RateUsScreen, Vantor::Gui::GuiController, "Vantor.Quillet.Gui.RateUsScreen")
 };
-PLATFORM_REGISTER_TYPE(RateUsScreen)
 }  // namespace Tests::Gui
 
 TEST(MRateUsSchedule, PositiveMultiplesOfTheFrequencyOnly) {
@@ -78,3 +77,9 @@ TEST_F(MRateUsTest, AFrequencyBelowOneNeverPrompts) {
     EXPECT_TRUE(gui->shown.empty());
     EXPECT_TRUE(Errors().empty());
 }
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered =
+    (platform::RegisterType<Tests::Gui::RateUsScreen>(), true);
+}  // namespace

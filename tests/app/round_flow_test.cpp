@@ -10,10 +10,7 @@ using namespace platform;
 using namespace Vantor::Quillet::Managers;
 using Nimbrel::Common::ManagersCore::Manager;
 
-namespace Vantor::Quillet::Scripts::Managers {
-PLATFORM_REGISTER_TYPE(MGame)
-PLATFORM_REGISTER_TYPE(MWorld)
-}  // namespace Vantor::Quillet::Scripts::Managers
+namespace Vantor::Quillet::Scripts::Managers {}  // namespace Vantor::Quillet::Scripts::Managers
 
 namespace {
 Task<> Await(Task<Ref<Manager<>>> wait, Ref<Manager<>>* got, bool* answered) {
@@ -49,3 +46,10 @@ TEST(RoundFlowViews, AnUnknownClassAnswersNoneAtOnce) {
     EXPECT_TRUE(answered);
     EXPECT_FALSE(got.alive());
 }
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered =
+    (platform::RegisterType<Vantor::Quillet::Scripts::Managers::MGame>(),
+     platform::RegisterType<Vantor::Quillet::Scripts::Managers::MWorld>(), true);
+}  // namespace

@@ -145,3 +145,8 @@ TEST(SceneObjectExtensionsTest, MaterialCopiesAreDestroyedOnceAndAssetsNever) {
     EXPECT_FALSE(SceneObjectExtensions::checkMaterialIsCloneOrInstance(asset.get()));
     EXPECT_FALSE(SceneObjectExtensions::checkMaterialIsCloneOrInstance(nullptr));
 }
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered = (platform::RegisterFields<Marker>(), true);
+}  // namespace

@@ -41,7 +41,6 @@ public:
 }  // namespace Tests::Core
 
 PLATFORM_FIELDS(Tests::Core::Foldouts, f) { f.Field("unfolded", &Tests::Core::Foldouts::unfolded); }
-PLATFORM_REGISTER_TYPE(Tests::Core::Foldouts)
 
 using Tests::Core::Foldouts;
 
@@ -163,3 +162,9 @@ TEST(TriggerSceneObjectTest, CachedAccessors) {
     platform::Object::DestroyImmediate(cc);
     EXPECT_EQ(t->ChController(), nullptr) << "looked up again once destroyed";
 }
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered =
+    (platform::RegisterFields<Tests::Core::Foldouts>(), true);
+}  // namespace

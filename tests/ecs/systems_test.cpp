@@ -138,8 +138,6 @@ class AutoMade : public BaseSystem {
     PLATFORM_TYPE_DESCRIBED(AutoMade, BaseSystem, "Tests.Sys.AutoMade",
                             [](platform::TypeInfo& t) { t.AddAttribute<RegisterAutomatically>(); })
 };
-PLATFORM_REGISTER_TYPE(AutoPlaced)
-PLATFORM_REGISTER_TYPE(AutoMade)
 
 // Declares an engine callback: reported by the declared-method check.
 class Rude : public BaseSystem {
@@ -502,3 +500,9 @@ TEST_F(Fixture, AutomaticSystemsAfterTheFirstScene) {
     h.engine().LoadScene("Second", nullptr);
     EXPECT_FALSE(h.log().ContainsSubstring("is already registered"));
 }
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered =
+    (platform::RegisterType<AutoPlaced>(), platform::RegisterType<AutoMade>(), true);
+}  // namespace

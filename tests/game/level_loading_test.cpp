@@ -14,8 +14,6 @@ using Vantor::Quillet::Configs::LevelsConfig;
 using Vantor::Quillet::Scripts::DataContainers::LevelData;
 using Vantor::Quillet::Scripts::Managers::MWorld;
 
-PLATFORM_REGISTER_TYPE(GameTests::Probe)
-
 namespace Vantor::Quillet::Scripts::Managers {
 struct MWorldTestAccess {
     static int GetLevel(MWorld& w, int index) { return w.GetLevel(index); }
@@ -244,3 +242,9 @@ TEST_F(GameFixture, LoadsNeverOverlap) {
     EXPECT_EQ(LiveLevels(), 1);
     EXPECT_TRUE(world->LevelLoaded.Value());
 }
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered =
+    (platform::RegisterType<GameTests::Probe>(), true);
+}  // namespace

@@ -12,13 +12,6 @@ using Vantor::Quillet::AppCore::AppParameters;
 using Vantor::Quillet::Scripts::Components::CPlatform;
 using Vantor::Quillet::Scripts::Components::CPlayer;
 
-PLATFORM_REGISTER_TYPE(GameTests::TopPanel)
-PLATFORM_REGISTER_TYPE(GameTests::LobbyScreen)
-PLATFORM_REGISTER_TYPE(GameTests::GameScreen)
-PLATFORM_REGISTER_TYPE(GameTests::WinScreen)
-PLATFORM_REGISTER_TYPE(GameTests::FailScreen)
-PLATFORM_REGISTER_TYPE(GameTests::CheatsScreen)
-
 namespace {
 
 struct Events {
@@ -286,3 +279,14 @@ TEST_F(RoundFlow, APlayerThatNeverJoinsEndsTheWaitAndReturnsToTheLobby) {
     EXPECT_TRUE(h.log().ContainsSubstring("did not join the systems in 60 frames: Stuck player"))
         << ::testing::PrintToString(h.log().Texts(platform::LogType::Error));
 }
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered =
+    (platform::RegisterType<GameTests::TopPanel>(),
+     platform::RegisterType<GameTests::LobbyScreen>(),
+     platform::RegisterType<GameTests::GameScreen>(),
+     platform::RegisterType<GameTests::WinScreen>(),
+     platform::RegisterType<GameTests::FailScreen>(),
+     platform::RegisterType<GameTests::CheatsScreen>(), true);
+}  // namespace

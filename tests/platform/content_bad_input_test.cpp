@@ -34,7 +34,6 @@ PLATFORM_FIELDS(badtest::Numbers, f) {
     f.Field("f", &N::f).Field("d", &N::d).Field("v", &N::v).Field("curve", &N::curve);
     f.Field("mood", &N::mood);
 }
-PLATFORM_REGISTER_TYPE(badtest::Numbers)
 
 using badtest::Numbers;
 
@@ -179,3 +178,9 @@ TEST_F(BadContentTest, QuotedValuesAreCutShortAndUnprintableBytesEscaped) {
     EXPECT_EQ(named, "bad.json: " + std::string(64, 'x') +
                          "... (1000000 bytes): layer: unknown layer \"Lava\"");
 }
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered =
+    (platform::RegisterFields<badtest::Numbers>(), true);
+}  // namespace

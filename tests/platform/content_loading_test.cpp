@@ -41,7 +41,6 @@ PLATFORM_FIELDS(ltest::Linked, f) {
     f.Field("peers", &ltest::Linked::peers);
     f.Field("ease", &ltest::Linked::ease);
 }
-PLATFORM_REGISTER_TYPE(ltest::Linked)
 
 using ltest::Linked;
 
@@ -272,3 +271,9 @@ TEST_F(LoadingTest, AwaitableLoadsResumeOnLaterFramesAndCarryErrors) {
                        "broken: Scenes/Broken.json: X: layer: unknown layer \"Lava\""}));
     t.Result();
 }
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered =
+    (platform::RegisterFields<ltest::Linked>(), true);
+}  // namespace

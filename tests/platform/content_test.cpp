@@ -113,10 +113,6 @@ PLATFORM_FIELDS(ctest::Config, f) {
     f.Field("ease", &ctest::Config::ease);
 }
 
-PLATFORM_REGISTER_TYPE(ctest::Kitchen)
-PLATFORM_REGISTER_TYPE(ctest::Config)
-PLATFORM_REGISTER_TYPE(ctest::OtherConfig)
-
 using ctest::Config;
 using ctest::Hue;
 using ctest::Kitchen;
@@ -431,7 +427,6 @@ PLATFORM_FIELDS(ctest::Panel, f) {
     f.Field("size", &ctest::Panel::size);
     f.Field("owner", &ctest::Panel::owner);
 }
-PLATFORM_REGISTER_TYPE(ctest::Panel)
 
 TEST_F(ContentTest, ATransformClassOfItsOwnKeepsItsPoseAndFields) {
     Put("Ui", R"({"root": {"name": "Ui",
@@ -491,3 +486,11 @@ TEST_F(ContentTest, AnObjectMayStartAsACopyOfAnotherTemplate) {
         EXPECT_NE(e.Problems()[1].find("expected a template path"), std::string::npos);
     }
 }
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered =
+    (platform::RegisterFields<ctest::Stats>(), platform::RegisterFields<ctest::Kitchen>(),
+     platform::RegisterFields<ctest::Config>(), platform::RegisterType<ctest::OtherConfig>(),
+     platform::RegisterFields<ctest::Panel>(), true);
+}  // namespace

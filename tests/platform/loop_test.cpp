@@ -371,3 +371,8 @@ TEST_F(LoopTest, SceneLoadsKeepSurvivorsAndRunBootHooks) {
     EXPECT_EQ(e.FindFirstObjectOfType<Probe>(), keep);
     hookLog = nullptr;
 }
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered = (platform::RegisterFields<Probe>(), true);
+}  // namespace

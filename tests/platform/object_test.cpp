@@ -250,3 +250,8 @@ TEST(Transforms, LookAtAndPointConversions) {
         {0, 0, 0});  // straight down along the world up: still a valid rotation
     EXPECT_TRUE(Near(eye.GetTransform().Forward(), {0, -1, 0}));
 }
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered = (platform::RegisterFields<Derived>(), true);
+}  // namespace

@@ -20,7 +20,6 @@ public:
     Clicked() = default;
     int clicks = 0;
 };
-PLATFORM_REGISTER_TYPE(Clicked)
 
 const char* kGui = R"({"root": {"name": "Gui", "transform": {"type": "Platform.UI.RectTransform"},
   "components": [{"type": "Platform.UI.Canvas", "fields": {"sortingOrder": 3}},
@@ -122,4 +121,9 @@ TEST(UiContent, MissingClickTargetIsLoggedAndSkipped) {
     EXPECT_TRUE(h.log().ContainsSubstring("Test.UI.Clicked.Missing does not exist"));
 }
 
+}  // namespace
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered = (platform::RegisterType<Clicked>(), true);
 }  // namespace

@@ -398,7 +398,6 @@ public:
     void AddOnQualityChanged(const Callback&) override {}
     void RemoveOnQualityChanged(const Callback&) override {}
 };
-PLATFORM_REGISTER_TYPE(FakeQuality)
 
 TEST_F(FlowTest, DeveloperPanelStepsLevelsMoneyQualityAndWipes) {
     using Vantor::GameGraphics::Quality;
@@ -472,3 +471,9 @@ TEST_F(FlowTest, DeveloperPanelStaysShutInShippedBuilds) {
 
 }  // namespace
 }  // namespace ScreensTests
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered =
+    (platform::RegisterType<ScreensTests::FakeQuality>(), true);
+}  // namespace

@@ -102,7 +102,6 @@ public:
     std::string calls;
 };
 }  // namespace WidgetTests
-PLATFORM_REGISTER_TYPE(WidgetTests::TabsOwner)
 
 namespace {
 using WidgetTests::TabsOwner;
@@ -246,4 +245,10 @@ TEST(KeyedMaps, FirstEntryWinsAndUnknownIdsLogAndAnswerTheDefault) {
     EXPECT_TRUE(h.log().Contains("No sprite with key: gem"));
 }
 
+}  // namespace
+
+namespace {
+// This file's classes, registered before main runs (main registers the libraries').
+[[maybe_unused]] const bool kLocalTypesRegistered =
+    (platform::RegisterType<WidgetTests::TabsOwner>(), true);
 }  // namespace

@@ -1,0 +1,10 @@
+#pragma once
+// Registers the engine layer's classes, field lists and start-up work, after those of the libraries
+// it uses. Executables and test mains call their top library's before anything reads the type
+// registry; a second call does nothing.
+
+namespace platform {
+
+void RegisterPlatformTypes();
+
+}  // namespace platform

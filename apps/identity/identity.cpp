@@ -1,5 +1,5 @@
 // The game's identity for the engine layer: its store id, its data folder and where this build
-// keeps its content. Linked whole into the game and every test binary; set before main runs.
+// keeps its content. Every executable carries this object; set before main runs.
 
 #include <utility>
 

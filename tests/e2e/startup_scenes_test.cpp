@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "core/container.h"
 #include "core/managers.h"
+#include "ecs/attributes.h"
+#include "ecs/systems_container.h"
 #include "game/app_core.h"
 #include "game/app_loader.h"
 #include "game/m_world.h"
@@ -61,4 +65,22 @@ TEST(StartUpScenes, FromTheLoadingSceneToTheLobby) {
     EXPECT_FALSE(loaderObject.alive());
     EXPECT_TRUE(h.log().Texts(LogType::Error).empty())
         << ::testing::PrintToString(h.log().Texts(LogType::Error));
+}
+
+TEST(StartUpScenes, TheGamesAutomaticSystemsAreMadeOnceTheFirstSceneHasLoaded) {
+    // A round system its library's registration forgets is never made, without an error: the
+    // shipped game must make each of them, in the order the registration lists them (the order
+    // they run in each frame). Names, not classes, so nothing here registers them on the side.
+    platform::testing::Harness h;
+    Scenes::Load("Loading");
+    auto* catalog = Zonder::Core::SystemsContainer::Instance();
+    ASSERT_NE(catalog, nullptr);
+    std::vector<std::string> made;
+    for (auto& s : catalog->CatalogedSystems())
+        if (s && s->GetType().HasAttribute<Zonder::Core::RegisterAutomatically>())
+            made.push_back(s->GetType().Name());
+    EXPECT_EQ(made,
+              (std::vector<std::string>{"CSSpawn", "CSPlatform", "CSPlayerPressing",
+                                        "CSSphereCollision", "CSCameraMovement", "CSEnemyMovement",
+                                        "CSPlayerCollisions", "CSFXEndGame"}));
 }

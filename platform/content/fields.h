@@ -1,7 +1,7 @@
 #pragma once
 // Field reflection for authored content. A class lists its authored fields once, next to the
-// class, and the content loader reads them from JSON, the writer writes them back, and
-// instantiation points their references at the copies:
+// class, and its library's registration names the class (RegisterFields). The loader reads them
+// from JSON, the writer writes them back, and instantiation points references at the copies:
 //
 //   // in mover.cpp, at global scope (private members are reachable: the class's PLATFORM_TYPE
 //   // befriends platform::TypeAccess; plain records declare `friend struct platform::TypeAccess;`

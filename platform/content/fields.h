@@ -575,7 +575,8 @@ private:
 // it is defined beside the class, where its fields are visible.
 template <class T>
 void RegisterFields() {
-    static_assert(sizeof(T) > 0, "RegisterFields needs the class's definition: include its header");
+    static_assert(
+        requires { sizeof(T); }, "without its definition a class reads as a record");
     FieldList* list;
     if constexpr (detail::HasStaticType<T>) {
         list = &T::StaticType().template EnsureExtension<FieldList>();

@@ -294,7 +294,7 @@ private:                                                                        
 // executable and test main calls before anything reads the registry; a second call does nothing.
 template <class T>
 void RegisterType() {
-    static_assert(sizeof(T) > 0, "RegisterType needs the class's definition: include its header");
+    // Without the class's definition (its header) this does not compile.
     (void)T::StaticType();
 }
 

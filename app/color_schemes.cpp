@@ -243,7 +243,7 @@ void BSColorScheme::Apply(const ColorSchemeConfig& scheme) {
     std::vector<platform::Ref<platform::Object>> infos;
     for (CColorScheme* info : Info0List()) infos.emplace_back(info);
     for (auto& ref : infos)
-        if (auto* info = dynamic_cast<CColorScheme*>(ref.get())) ApplyTo(scheme, *info);
+        if (auto* info = dynamic_cast<CColorScheme*>(ref.Get())) ApplyTo(scheme, *info);
 }
 
 void BSColorScheme::ApplyTo(const ColorSchemeConfig& scheme, CColorScheme& info) {

@@ -155,7 +155,7 @@ class CImageColorScheme : public CColorScheme {
     PLATFORM_TYPE(CImageColorScheme, CColorScheme, "Vantor.Quillet.Components.CImageColorScheme")
 public:
     CImageColorScheme() = default;
-    platform::Image* TargetImage() const { return _targetImage.get(); }
+    platform::Image* TargetImage() const { return _targetImage.Get(); }
 
 private:
     friend struct platform::TypeAccess;
@@ -166,7 +166,7 @@ class CTextColorScheme : public CColorScheme {
     PLATFORM_TYPE(CTextColorScheme, CColorScheme, "Vantor.Quillet.Components.CTextColorScheme")
 public:
     CTextColorScheme() = default;
-    platform::Text* TargetText() const { return _targetText.get(); }
+    platform::Text* TargetText() const { return _targetText.Get(); }
 
 private:
     friend struct platform::TypeAccess;
@@ -178,7 +178,7 @@ class CRendererColorScheme : public CColorScheme {
                   "Vantor.Quillet.Components.CRendererColorScheme")
 public:
     CRendererColorScheme() = default;
-    platform::Renderer* TargetRenderer() const { return _targetRenderer.get(); }
+    platform::Renderer* TargetRenderer() const { return _targetRenderer.Get(); }
 
 private:
     friend struct platform::TypeAccess;
@@ -201,7 +201,7 @@ public:
     platform::ReactiveProperty<platform::Ref<Configs::ColorSchemeConfig>> CurrentScheme{
         platform::Ref<Configs::ColorSchemeConfig>()};
 
-    platform::Light* DirectionalLight() const { return _directionalLight.get(); }
+    platform::Light* DirectionalLight() const { return _directionalLight.Get(); }
     const Configs::LightSettings& DefaultLightSettings() const { return _defaultLightSettings; }
     const Configs::EnvironmentLightSettings& DefaultEnvironmentLightSettings() const {
         return _defaultEnvironmentLightSettings;

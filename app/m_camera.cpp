@@ -38,7 +38,7 @@ platform::Task<> MCamera::ManagerInitialization() {
 platform::Transform* MCamera::CamT() {
     if (!_camT && _mainCamera)
         _camT = platform::Ref<platform::Transform>(&_mainCamera->GetTransform());
-    return _camT.get();
+    return _camT.Get();
 }
 
 platform::RoutineHandle MCamera::MoveTo(glm::vec3 target, float duration) {

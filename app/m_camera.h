@@ -16,7 +16,7 @@ class MCamera : public Nimbrel::Common::ManagersCore::Manager<MCamera> {
 public:
     MCamera() = default;
 
-    platform::Camera* MainCamera() const { return _mainCamera.get(); }
+    platform::Camera* MainCamera() const { return _mainCamera.Get(); }
     // The camera's transform, taken from MainCamera when it is empty or gone.
     platform::Transform* CamT();
 

@@ -119,7 +119,7 @@ void MCollection::Open() {
     for (std::size_t p = 0; p < Items.size(); ++p) {
         if (_data->Money.Value() < GetPrice(static_cast<int>(p))) continue;
         Vantor::Gui::IGuiManager* gui =
-            _guiManager ? _guiManager->GuiManager.Value().get() : nullptr;
+            _guiManager ? _guiManager->GuiManager.Value().Get() : nullptr;
         if (!gui) {
             LogError("The GUI manager has not started; the collection cannot open");
             return;

@@ -15,10 +15,10 @@ class MConfig : public Nimbrel::Common::ManagersCore::Manager<MConfig> {
 public:
     MConfig() = default;
 
-    Configs::DevConfig* Dev() const { return _devConfig.get(); }
-    Configs::CoreConfig* Core() const { return _coreConfig.get(); }
-    Configs::LevelsConfig* Levels() const { return _levelsConfig.get(); }
-    Configs::UpgradesConfig* Upgrades() const { return _upgradesConfig.get(); }
+    Configs::DevConfig* Dev() const { return _devConfig.Get(); }
+    Configs::CoreConfig* Core() const { return _coreConfig.Get(); }
+    Configs::LevelsConfig* Levels() const { return _levelsConfig.Get(); }
+    Configs::UpgradesConfig* Upgrades() const { return _upgradesConfig.Get(); }
     const std::vector<platform::Ref<Configs::CollectionConfig>>& CollectionPages() const {
         return _collectionPages;
     }

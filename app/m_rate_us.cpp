@@ -33,7 +33,7 @@ platform::Task<> MRateUs::ManagerInitialization() {
 }
 
 void MRateUs::Show() {
-    Vantor::Gui::IGuiManager* gui = _guiManager ? _guiManager->GuiManager.Value().get() : nullptr;
+    Vantor::Gui::IGuiManager* gui = _guiManager ? _guiManager->GuiManager.Value().Get() : nullptr;
     if (!gui) {
         LogError("The GUI manager has not started; the rate dialog cannot open");
         return;

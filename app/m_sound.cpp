@@ -88,7 +88,7 @@ void MSound::PlaySound(SoundTypes soundType) {
         return;
     }
     if (SoundEnabled.Value() && _soundSource)
-        _soundSource->PlayOneShot(entry->clip.get(), entry->volume);
+        _soundSource->PlayOneShot(entry->clip.Get(), entry->volume);
 }
 
 void MSound::PlaySound(platform::AudioClip* clip, float volume) {
@@ -108,8 +108,8 @@ void MSound::PlayMusic(MusicTypes musicType) {
         return;
     }
     if (!_musicSource) return;
-    if (_musicSource->Clip() != entry->clip.get()) {
-        _musicSource->SetClip(entry->clip.get());
+    if (_musicSource->Clip() != entry->clip.Get()) {
+        _musicSource->SetClip(entry->clip.Get());
         _musicSource->SetVolume(entry->volume);
         _musicSource->SetLoop(true);
     }

@@ -36,10 +36,10 @@ public:
 };
 
 inline IRoundEvents* AsRounds(const platform::Ref<Nimbrel::Common::ManagersCore::Manager<>>& m) {
-    return m.alive() ? dynamic_cast<IRoundEvents*>(m.get()) : nullptr;
+    return m.IsAlive() ? dynamic_cast<IRoundEvents*>(m.Get()) : nullptr;
 }
 inline ILevelEvents* AsLevels(const platform::Ref<Nimbrel::Common::ManagersCore::Manager<>>& m) {
-    return m.alive() ? dynamic_cast<ILevelEvents*>(m.get()) : nullptr;
+    return m.IsAlive() ? dynamic_cast<ILevelEvents*>(m.Get()) : nullptr;
 }
 
 // Waits for the manager registered under `fullName`; none when no such class is linked (the

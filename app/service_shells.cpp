@@ -107,7 +107,7 @@ struct WalletHolder {
 };
 }  // namespace
 
-Wallet* Wallet::Instance() { return platform::PerRun<WalletHolder>().instance.get(); }
+Wallet* Wallet::Instance() { return platform::PerRun<WalletHolder>().instance.Get(); }
 
 void Wallet::OnEnabled() {
     auto& holder = platform::PerRun<WalletHolder>();
@@ -126,7 +126,7 @@ void Wallet::OnDisabled() { _lifetimeDisposables.Clear(); }
 void Wallet::OnDestroyed() {
     // A destroyed wallet is no longer the instance, so no one reaches a dead object through it.
     auto& holder = platform::PerRun<WalletHolder>();
-    if (holder.instance.get() == this) holder.instance = platform::Ref<Wallet>();
+    if (holder.instance.Get() == this) holder.instance = platform::Ref<Wallet>();
 }
 
 }  // namespace Nimbrel::Common::Modules::InAppPurchases

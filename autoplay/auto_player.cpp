@@ -78,7 +78,7 @@ std::string TopHitAt(const platform::Transform& t) {
     auto hits = platform::EventSystem::Current().RaycastAll(AutoPlayer::CentreOf(*rect));
     if (hits.empty()) return "nothing at all";
     std::string path;
-    for (const SceneObject* o = hits.front().gameObject.get(); o; o = o->Parent())
+    for (const SceneObject* o = hits.front().gameObject.Get(); o; o = o->Parent())
         path = o->Name() + (path.empty() ? "" : "/" + path);
     return path;
 }
@@ -86,15 +86,15 @@ std::string TopHitAt(const platform::Transform& t) {
 // The platform the player has reached and its enemies, for messages.
 std::string DescribeReached() {
     auto* game = Nimbrel::Common::ManagersCore::Managers::Resolve<Managers::MGame>();
-    Components::CPlayer* player = game ? game->Player.Value().get() : nullptr;
-    Components::CPlatform* reached = player ? player->ActivePlatform.Value().get() : nullptr;
+    Components::CPlayer* player = game ? game->Player.Value().Get() : nullptr;
+    Components::CPlatform* reached = player ? player->ActivePlatform.Value().Get() : nullptr;
     if (!reached) return "no platform reached";
     std::string out = "platform of order " + std::to_string(reached->order) + ":";
     for (auto& e : reached->Enemies) {
-        if (!e.get()) continue;
+        if (!e.Get()) continue;
         int pressable = 0;
         for (auto& s : e->Spheres)
-            if (s.get() && s->sphereIsActive) ++pressable;
+            if (s.Get() && s->sphereIsActive) ++pressable;
         out += " " + e->Owner().Name() + " health " + std::to_string(e->Health) + " with " +
                std::to_string(pressable) + " pressable spheres;";
     }
@@ -137,7 +137,7 @@ void AutoPlayer::WaitSeconds(double seconds) {
 
 Vantor::Gui::IGuiManager* AutoPlayer::Gui() {
     auto contract = Nimbrel::Common::Modules::Modules::All().Resolve<Vantor::Gui::CGUI>();
-    return contract ? contract->GuiManager.Value().get() : nullptr;
+    return contract ? contract->GuiManager.Value().Get() : nullptr;
 }
 
 GuiControllerBase* AutoPlayer::FindScreen(std::string_view className) {
@@ -217,7 +217,7 @@ bool AutoPlayer::Tappable(const Selectable& button, std::string* why) {
                     std::to_string(static_cast<int>(screen.x)) + " x " +
                     std::to_string(static_cast<int>(screen.y)) + " screen");
     auto hits = platform::EventSystem::Current().RaycastAll(centre);
-    if (hits.empty() || !Inside(hits.front().gameObject.get(), button.Owner()))
+    if (hits.empty() || !Inside(hits.front().gameObject.Get(), button.Owner()))
         return fail("something else covers its centre: " + TopHitAt(button.GetTransform()));
     return true;
 }
@@ -235,7 +235,7 @@ bool AutoPlayer::TapButton(Selectable& button, int maxFrames) {
     const std::string name = button.Owner().Name();
     std::string why;
     auto tappable = [&] {
-        if (ref.alive()) return Tappable(*ref, &why);
+        if (ref.IsAlive()) return Tappable(*ref, &why);
         why = "it was destroyed";
         return false;
     };
@@ -284,13 +284,13 @@ std::vector<glm::vec2> AutoPlayer::SphereTargets() {
     auto* game = Nimbrel::Common::ManagersCore::Managers::Resolve<Managers::MGame>();
     platform::Camera* camera = platform::Camera::Main();
     if (!game || !camera) return out;
-    Components::CPlayer* player = game->Player.Value().get();
-    Components::CPlatform* reached = player ? player->ActivePlatform.Value().get() : nullptr;
+    Components::CPlayer* player = game->Player.Value().Get();
+    Components::CPlatform* reached = player ? player->ActivePlatform.Value().Get() : nullptr;
     if (!reached) return out;
     std::vector<Components::CEnemy*> enemies;
-    if (auto* target = player->CurrentTarget.Value().get()) enemies.push_back(target);
+    if (auto* target = player->CurrentTarget.Value().Get()) enemies.push_back(target);
     for (auto& e : reached->Enemies)
-        if (e.get() && e.get() != player->CurrentTarget.Value().get()) enemies.push_back(e.get());
+        if (e.Get() && e.Get() != player->CurrentTarget.Value().Get()) enemies.push_back(e.Get());
     const glm::vec2 screen(platform::UiScreen::Size());
     for (Components::CEnemy* enemy : enemies) {
         for (Components::CSphere* sphere : PressableSpheres(*enemy)) {
@@ -311,7 +311,7 @@ std::vector<Components::CSphere*> AutoPlayer::PressableSpheres(const Components:
     std::vector<Components::CSphere*> out;
     if (enemy.Health <= 0) return out;
     for (auto& ref : enemy.Spheres) {
-        Components::CSphere* sphere = ref.get();
+        Components::CSphere* sphere = ref.Get();
         if (sphere && sphere->sphereIsActive && sphere->Owner().ActiveInHierarchy())
             out.push_back(sphere);
     }

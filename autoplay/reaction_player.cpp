@@ -23,7 +23,7 @@ std::vector<SphereOnScreen> ReactionPlayer::VisibleSpheres() {
     std::vector<SphereOnScreen> out;
     auto* game = Nimbrel::Common::ManagersCore::Managers::Resolve<Managers::MGame>();
     platform::Camera* camera = platform::Camera::Main();
-    Components::CPlayer* player = game ? game->Player.Value().get() : nullptr;
+    Components::CPlayer* player = game ? game->Player.Value().Get() : nullptr;
     if (!camera || !player) return out;
     platform::SceneObject* level = player->Owner().Parent();
     if (!level) return out;

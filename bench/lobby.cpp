@@ -38,7 +38,7 @@ constexpr int kW = 1080, kH = 1920;
 
 bool LobbyOpen() {
     auto contract = Nimbrel::Common::Modules::Modules::All().Resolve<Vantor::Gui::CGUI>();
-    auto* gui = contract ? contract->GuiManager.Value().get() : nullptr;
+    auto* gui = contract ? contract->GuiManager.Value().Get() : nullptr;
     auto* lobby = gui ? gui->TryGet<Vantor::Quillet::Gui::LobbyScreen>() : nullptr;
     return lobby && lobby->Owner().ActiveInHierarchy();
 }

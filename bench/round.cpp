@@ -40,7 +40,7 @@ void FillSpawnPoints(Components::CPlatform& p, int count) {
     p.enemySpawnPoints.clear();
     const int n = static_cast<int>(authored.size());
     for (int i = 0; i < count; ++i) {
-        auto* src = authored[static_cast<std::size_t>(i % n)].get();
+        auto* src = authored[static_cast<std::size_t>(i % n)].Get();
         if (i < n) {
             p.enemySpawnPoints.push_back(authored[static_cast<std::size_t>(i)]);
             continue;

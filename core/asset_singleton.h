@@ -14,7 +14,7 @@ class AssetSingleton : public platform::Asset {
 public:
     static T* Instance() {
         auto& s = platform::PerRun<State>();
-        if (T* t = s.instance.get()) return t;
+        if (T* t = s.instance.Get()) return t;
         const std::string& name = T::StaticType().Name();
         if (T* loaded = platform::Resources::Load<T>(name)) {
             s.instance = platform::Ref<T>(loaded);

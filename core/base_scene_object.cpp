@@ -49,15 +49,15 @@ platform::Routine UntilSet(platform::Ref<platform::Object> o, std::function<void
 }  // namespace
 
 platform::SceneObject* BaseSceneObject::ThisSceneObject() {
-    if (auto* o = thisSceneObject_.get()) return o;
+    if (auto* o = thisSceneObject_.Get()) return o;
     if (OwnerPtr()) thisSceneObject_ = platform::Ref<platform::SceneObject>(OwnerPtr());
-    return thisSceneObject_.get();
+    return thisSceneObject_.Get();
 }
 
 platform::Transform* BaseSceneObject::ThisTransform() {
-    if (auto* t = thisTransform_.get()) return t;
+    if (auto* t = thisTransform_.Get()) return t;
     if (OwnerPtr()) thisTransform_ = platform::Ref<platform::Transform>(&Owner().GetTransform());
-    return thisTransform_.get();
+    return thisTransform_.Get();
 }
 
 platform::CharacterController* BaseSceneObject::ChController() { return Cached(chController_); }
@@ -109,6 +109,6 @@ platform::RoutineHandle BaseSceneObject::WaitForFrames(int count, Action action)
 
 void BaseSceneObject::WaitingForInitialize(const platform::Ref<platform::Object>& o,
                                            Action action) {
-    Vantor::Utils::VantorLog::Log(o.alive() ? o->ToString() : std::string());
+    Vantor::Utils::VantorLog::Log(o.IsAlive() ? o->ToString() : std::string());
     StartRoutine(UntilSet(o, std::move(action)));
 }

@@ -72,7 +72,7 @@ protected:
 
     template <class T>
     T* Cached(platform::Ref<T>& cache) {
-        if (T* t = cache.get()) return t;
+        if (T* t = cache.Get()) return t;
         T* found = OwnerPtr() ? Owner().GetComponent<T>() : nullptr;
         if (found) cache = platform::Ref<T>(found);
         return found;

@@ -224,7 +224,7 @@ struct IDisposableExtension {
     static const platform::Disposable& AddTo(const platform::Disposable& disposable,
                                              const std::shared_ptr<Contract<>>& contract) {
         if (contract && contract->Target().IsSet()) {
-            const platform::Object* target = contract->Target().get();
+            const platform::Object* target = contract->Target().Get();
             if (!target) {
                 // A destroyed scene object still is one: the tie disposes at once.
                 disposable.Dispose();

@@ -12,11 +12,11 @@ struct EventManagerCache {
 };
 }  // namespace
 
-bool EventManager::Cached() { return platform::PerRun<EventManagerCache>().eventManager.alive(); }
+bool EventManager::Cached() { return platform::PerRun<EventManagerCache>().eventManager.IsAlive(); }
 
 EventManager* EventManager::Instance() {
     auto& cache = platform::PerRun<EventManagerCache>();
-    if (auto* m = cache.eventManager.get()) return m;
+    if (auto* m = cache.eventManager.Get()) return m;
     EventManager* found = nullptr;
     if (auto* engine = platform::Engine::Current()) {
         auto all = engine->FindObjectsOfType<EventManager>();

@@ -65,7 +65,7 @@ platform::Task<platform::Ref<Manager<>>> ManagersContainer::ResolveAsync(
     using Result = platform::Ref<Manager<>>;
     const std::string stackTrace = platform::Log::CurrentStackTrace();
     auto found = _registeredManagers.find(&managerType);
-    if (found != _registeredManagers.end() && found->second.alive())
+    if (found != _registeredManagers.end() && found->second.IsAlive())
         return platform::Task<Result>::FromResult(found->second);
 
     auto wait = std::make_shared<PendingWait>();
@@ -75,7 +75,7 @@ platform::Task<platform::Ref<Manager<>>> ManagersContainer::ResolveAsync(
     platform::Engine* engine = platform::Engine::Current();
 
     wait->subscription = _newRegisteredManager.Subscribe([wait, type, engine](const Result& m) {
-        if (wait->done || !m.alive() || &m->GetType() != type) return;
+        if (wait->done || !m.IsAlive() || &m->GetType() != type) return;
         // Disposing the subscription may free this very closure: work on copies from here on.
         auto w = wait;
         auto src = w->source;

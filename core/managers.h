@@ -56,7 +56,7 @@ public:
     template <class T>
     T* Resolve() const {
         auto it = _registeredManagers.find(&T::StaticType());
-        return it == _registeredManagers.end() ? nullptr : dynamic_cast<T*>(it->second.get());
+        return it == _registeredManagers.end() ? nullptr : dynamic_cast<T*>(it->second.Get());
     }
     // A wait the catalog's destruction cuts short answers none, like a time-out.
     template <class T>

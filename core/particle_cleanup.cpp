@@ -12,9 +12,9 @@ void DespawnAfterPlay::OnWake() {
 }
 
 void DespawnAfterPlay::OnFrame() {
-    platform::ParticleSystem* ps = particleSystem_.get();
+    platform::ParticleSystem* ps = particleSystem_.Get();
     if (!ps || ps->IsAlive()) return;
-    if (platform::TemplatePool* pool = pool_.get()) {
+    if (platform::TemplatePool* pool = pool_.Get()) {
         pool->Despawn(GetTransform());
         return;
     }
@@ -33,7 +33,7 @@ void DestroyAfterPlay::OnFirstFrame() {
 }
 
 void DestroyAfterPlay::OnFrame() {
-    platform::ParticleSystem* ps = particleSystem_.get();
+    platform::ParticleSystem* ps = particleSystem_.Get();
     if (ps && !ps->IsAlive()) {
         particleSystem_.Reset();
         platform::Object::Destroy(&Owner());

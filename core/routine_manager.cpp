@@ -13,7 +13,7 @@ struct RoutineManagerState {
 }  // namespace
 
 IRoutineManager* RoutineManager::Instance() {
-    return platform::PerRun<RoutineManagerState>().instance.get();
+    return platform::PerRun<RoutineManagerState>().instance.Get();
 }
 
 void RoutineManager::Create() {

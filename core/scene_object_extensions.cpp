@@ -146,7 +146,7 @@ platform::Routine RealTimer(float delay, bool repeatable, std::function<void()> 
 platform::RoutineHandle BehaviourExtensions::StartBehaviourTimer(
     const platform::Ref<platform::Behaviour>& behaviour, float delay, bool repeatable,
     bool ignoreTimeScale, std::function<void()> action) {
-    if (!behaviour.alive()) return {};
+    if (!behaviour.IsAlive()) return {};
     return behaviour->StartRoutine(ignoreTimeScale
                                        ? RealTimer(delay, repeatable, std::move(action))
                                        : ScaledTimer(delay, repeatable, std::move(action)));
@@ -155,6 +155,6 @@ platform::RoutineHandle BehaviourExtensions::StartBehaviourTimer(
 void BehaviourExtensions::StopBehaviourTimer(const platform::Ref<platform::Behaviour>& behaviour,
                                              platform::RoutineHandle& handle) {
     if (!handle.IsSet()) return;
-    if (behaviour.alive()) behaviour->StopRoutine(handle);
+    if (behaviour.IsAlive()) behaviour->StopRoutine(handle);
     handle = platform::RoutineHandle();
 }

@@ -35,7 +35,7 @@ public:
             return nullptr;
         }
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        if (!s.m_Instance.alive()) {
+        if (!s.m_Instance.IsAlive()) {
             platform::Engine* engine = platform::Engine::Current();
             T* found = engine ? engine->FindFirstObjectOfType<T>() : nullptr;
             if (found) {
@@ -51,7 +51,7 @@ public:
                 obj.SetActive(true);
             }
         }
-        return s.m_Instance.get();
+        return s.m_Instance.Get();
     }
 
 protected:

@@ -13,27 +13,27 @@ public:
     TriggerSceneObject() = default;
 
     platform::SceneObject* ThisSceneObject() {
-        if (!thisSceneObject_.alive() && OwnerPtr())
+        if (!thisSceneObject_.IsAlive() && OwnerPtr())
             thisSceneObject_ = platform::Ref<platform::SceneObject>(OwnerPtr());
-        return thisSceneObject_.get();
+        return thisSceneObject_.Get();
     }
     platform::Transform* ThisTransform() {
-        if (!thisTransform_.alive() && OwnerPtr())
+        if (!thisTransform_.IsAlive() && OwnerPtr())
             thisTransform_ = platform::Ref<platform::Transform>(&Owner().GetTransform());
-        return thisTransform_.get();
+        return thisTransform_.Get();
     }
 
     platform::CharacterController* ChController() {
-        if (!chController_.alive() && OwnerPtr())
+        if (!chController_.IsAlive() && OwnerPtr())
             chController_ = platform::Ref<platform::CharacterController>(
                 Owner().GetComponent<platform::CharacterController>());
-        return chController_.get();
+        return chController_.Get();
     }
     platform::Animator* ThisAnimator() {
-        if (!thisAnimator_.alive() && OwnerPtr())
+        if (!thisAnimator_.IsAlive() && OwnerPtr())
             thisAnimator_ =
                 platform::Ref<platform::Animator>(Owner().GetComponent<platform::Animator>());
-        return thisAnimator_.get();
+        return thisAnimator_.Get();
     }
 
 private:

@@ -36,7 +36,7 @@ void RemoveOne(std::shared_ptr<const std::vector<D>>& list, const D& d) {
 
 UpdateProvider& UpdateProvider::Instance() {
     auto& s = platform::PerRun<ProviderState>();
-    if (UpdateProvider* cur = s._curMgr.get()) return *cur;
+    if (UpdateProvider* cur = s._curMgr.Get()) return *cur;
     UpdateProvider* provider = nullptr;
     if (auto* engine = platform::Engine::Current()) {
         auto found = engine->FindObjectsOfType<UpdateProvider>();
@@ -55,7 +55,7 @@ UpdateProvider& UpdateProvider::Instance() {
 }
 
 bool UpdateProvider::IsAlive() {
-    auto* cur = platform::PerRun<ProviderState>()._curMgr.get();
+    auto* cur = platform::PerRun<ProviderState>()._curMgr.Get();
     return cur && cur->_alive;
 }
 

@@ -45,17 +45,17 @@ void VantorLog::Log(const std::string& message) {
 
 void VantorLog::Log(const std::string& message, const platform::Object* context) {
     platform::Ref<platform::Object> ctx(context);
-    CheckLog([message, ctx] { platform::Log::Info(message, ctx.get()); });
+    CheckLog([message, ctx] { platform::Log::Info(message, ctx.Get()); });
 }
 
 void VantorLog::LogWarning(const std::string& message, const platform::Object* context) {
     platform::Ref<platform::Object> ctx(context);
-    CheckLog([message, ctx] { platform::Log::Warning(message, ctx.get()); });
+    CheckLog([message, ctx] { platform::Log::Warning(message, ctx.Get()); });
 }
 
 void VantorLog::LogError(const std::string& message, const platform::Object* context) {
     platform::Ref<platform::Object> ctx(context);
-    CheckLog([message, ctx] { platform::Log::Error(message, ctx.get()); });
+    CheckLog([message, ctx] { platform::Log::Error(message, ctx.Get()); });
 }
 
 void VantorLog::DeferFormat(platform::LogType type, std::string format,

@@ -17,7 +17,7 @@ void EntityComponent<void>::CheckForIncorrectMethods(const platform::TypeInfo& c
 
 EntityComponent<>* Entity::EComponent(ComponentType type) const {
     for (auto& [t, ref] : _allComponents)
-        if (t == type) return ref.get();
+        if (t == type) return ref.Get();
     return nullptr;
 }
 
@@ -44,20 +44,20 @@ void Entity::OnWake() {
 }
 
 void Entity::OnEnabled() {
-    if (auto* c = _entitiesContainer.get()) c->RegisterEntity(*this);
+    if (auto* c = _entitiesContainer.Get()) c->RegisterEntity(*this);
 }
 
 void Entity::OnDisabled() {
-    if (auto* c = _entitiesContainer.get()) c->UnregisterEntity(*this);
+    if (auto* c = _entitiesContainer.Get()) c->UnregisterEntity(*this);
 }
 
 void Entity::OnLateFrame() {
     if (!NeedToUpdateRegistration) return;
     NeedToUpdateRegistration = false;
-    _enabledComponents.clear();
+    _enabledComponents.Clear();
     for (auto& [type, ref] : _allComponents)
-        if (auto* c = ref.get(); c && c->Enabled()) _enabledComponents.insert(type);
-    if (auto* c = _entitiesContainer.get()) c->UpdateEntityRegistration(*this);
+        if (auto* c = ref.Get(); c && c->Enabled()) _enabledComponents.Insert(type);
+    if (auto* c = _entitiesContainer.Get()) c->UpdateEntityRegistration(*this);
 }
 
 void EntitiesContainer::RegisterEntity(Entity& entity) {
@@ -78,15 +78,15 @@ void EntitiesContainer::UpdateEntityRegistration(Entity& entity) {
 bool EntitiesContainer::IsRegistered(const EntityComponent<>& component) const {
     Entity* e = component.GetEntity();
     return e && !e->NeedToUpdateRegistration && _registeredEntities.Contains(e) &&
-           e->EnabledComponents().count(&component.GetType());
+           e->EnabledComponents().Contains(&component.GetType());
 }
 
 platform::Observable<Entity*> EntitiesContainer::WhenRegistered(EntityComponent<>& component) {
     platform::Ref<EntitiesContainer> self(this);
     platform::Ref<EntityComponent<>> ref(&component);
     return platform::Observable<Entity*>([self, ref](platform::Observer<Entity*> o) {
-        EntitiesContainer* c = self.get();
-        EntityComponent<>* k = ref.get();
+        EntitiesContainer* c = self.Get();
+        EntityComponent<>* k = ref.Get();
         if (!c || !k) {
             o.Completed();
             return platform::Disposable::Empty();
@@ -99,8 +99,8 @@ platform::Observable<Entity*> EntitiesContainer::WhenRegistered(EntityComponent<
         // Entities announce their recomputed sets here, one entity at a time.
         return c->EntityRegistrationUpdated
             .Where([self, ref](Entity* e) {
-                const EntitiesContainer* now = self.get();
-                const EntityComponent<>* comp = ref.get();
+                const EntitiesContainer* now = self.Get();
+                const EntityComponent<>* comp = ref.Get();
                 return now && comp && comp->GetEntity() == e && now->IsRegistered(*comp);
             })
             .First()
@@ -112,7 +112,7 @@ std::vector<Entity*> EntitiesContainer::GetAllEntitiesWithComponent(
     ComponentType componentType) const {
     std::vector<Entity*> out;
     for (auto* e : _registeredEntities)
-        if (e->EnabledComponents().count(componentType)) out.push_back(e);
+        if (e->EnabledComponents().Contains(componentType)) out.push_back(e);
     return out;
 }
 

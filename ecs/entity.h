@@ -131,7 +131,7 @@ class EntityComponent<void> : public Brindle::Utilities::MBWithLog {
 public:
     platform::CompositeDisposable LifetimeDisposables;
 
-    Zonder::Core::Entity* GetEntity() const { return _parentEntity.get(); }
+    Zonder::Core::Entity* GetEntity() const { return _parentEntity.Get(); }
     void Enable() {
         if (!Enabled()) SetEnabled(true);
     }
@@ -173,7 +173,7 @@ public:
     void OnWake() final { OnComponentCreation(); }
     void OnEnabled() final {
         OnComponentEnable();
-        if (auto* e = _parentEntity.get()) e->NeedToUpdateRegistration = true;
+        if (auto* e = _parentEntity.Get()) e->NeedToUpdateRegistration = true;
     }
     void OnFirstFrame() final {
         Entity* e = Owner().template GetComponent<Entity>();
@@ -183,7 +183,7 @@ public:
     }
     void OnDisabled() final {
         LifetimeDisposables.Clear();
-        if (auto* e = _parentEntity.get()) e->NeedToUpdateRegistration = true;
+        if (auto* e = _parentEntity.Get()) e->NeedToUpdateRegistration = true;
         OnComponentDisable();
     }
 

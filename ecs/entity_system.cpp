@@ -6,7 +6,7 @@ namespace Zonder::Core {
 
 void OnEntitySystem::AddToEntityDisposable(Entity* entity, const platform::Disposable& disposable) {
     // Joined: in the set and handed to the join hook, or inside that hook right now.
-    const bool joined = (_affectedEntities.Contains(entity) && !_pendingBatch.count(entity)) ||
+    const bool joined = (_affectedEntities.Contains(entity) && !_pendingBatch.Contains(entity)) ||
                         _joining.Contains(entity);
     if (!joined) {
         disposable.Dispose();
@@ -21,9 +21,9 @@ void OnEntitySystem::AddToEntityDisposable(Entity* entity, const platform::Dispo
 bool OnEntitySystem::Suits(const Entity& entity) const {
     const auto& enabled = entity.EnabledComponents();
     for (auto* t : _requiredComponents)
-        if (!enabled.count(t)) return false;
+        if (!enabled.Contains(t)) return false;
     for (auto* t : _excludedComponents)
-        if (enabled.count(t)) return false;
+        if (enabled.Contains(t)) return false;
     return true;
 }
 
@@ -50,7 +50,7 @@ platform::Task<> OnEntitySystem::Initialization(platform::CancellationToken canc
     _initialized.SetValue(false);
     co_await OnSystemEnable();
     if (cancellationToken.IsCancellationRequested()) StopAbandonedInitialization();
-    EntitiesContainer* container = _entitiesContainer.get();
+    EntitiesContainer* container = _entitiesContainer.Get();
     if (container) {
         // Subscribed before the initial batch: a join hook may make other entities (or its own)
         // leave, or new ones register, and the set must hear of it while the batch runs.
@@ -74,10 +74,10 @@ platform::Task<> OnEntitySystem::Initialization(platform::CancellationToken canc
             if (Suits(*e)) batch.push_back(e);
         for (Entity* e : batch) {
             _affectedEntities.Insert(e);
-            _pendingBatch.insert(e);
+            _pendingBatch.Insert(e);
         }
         for (Entity* e : batch) {
-            if (!_pendingBatch.erase(e)) continue;  // left during an earlier hook
+            if (!_pendingBatch.Erase(e)) continue;  // left during an earlier hook
             OnEntityRegistered(e);
         }
     }
@@ -99,7 +99,7 @@ void OnEntitySystem::Leave(Entity* entity) {
     if (!_joining.Erase(entity)) {
         if (!_affectedEntities.Erase(entity)) return;
         // Not yet handed to the join hook in the initial batch: it simply never joins.
-        if (_pendingBatch.erase(entity)) return;
+        if (_pendingBatch.Erase(entity)) return;
     }
     auto it = _entitiesDisposables.find(entity);
     if (it != _entitiesDisposables.end()) {
@@ -128,7 +128,7 @@ void OnEntitySystem::OnDisabled() {
     for (auto& c : ordered)
         if (c) c->Dispose();
     _affectedEntities.Clear();
-    _pendingBatch.clear();
+    _pendingBatch.Clear();
     _joining.Clear();
 }
 

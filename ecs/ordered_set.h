@@ -13,7 +13,7 @@ namespace Zonder::Core {
 
 // Membership of pointers in one flat table (open addressing, linear probing): no allocation per
 // member, which the entity joins, one per entity and system, used to pay several times over.
-// With a value type V, each member carries a V beside its slot (see find).
+// With a value type V, each member carries a V beside its slot (see Find).
 template <class P, class V = void>
 class PointerSet {
     static_assert(std::is_pointer_v<P>, "PointerSet holds pointers");
@@ -22,26 +22,50 @@ class PointerSet {
     using Values = std::conditional_t<std::is_void_v<V>, NoValues, std::vector<Value>>;
 
 public:
-    bool count(P p) const {
+    bool Contains(P p) const {
         if (!p) return has_null_;
-        return Find(p) != kNone;
+        return SlotOf(p) != kNone;
     }
-    // The value of member `p`, or null when `p` is no member; valid until the next insert.
-    Value* find(P p) requires(!std::is_void_v<V>) {
+    // The value of member `p`, or null when `p` is no member; valid until the next Insert.
+    Value* Find(P p) requires(!std::is_void_v<V>) {
         if (!p) return has_null_ ? &null_value_ : nullptr;
-        const std::size_t i = Find(p);
+        const std::size_t i = SlotOf(p);
         return i == kNone ? nullptr : &values_[i];
     }
-    bool insert(P p) requires std::is_void_v<V> { return Put(p, Value{}); }
-    bool insert(P p, Value v) requires(!std::is_void_v<V>) { return Put(p, std::move(v)); }
-    bool erase(P p) { return Erase(p); }
-    void clear() {
+    bool Insert(P p) requires std::is_void_v<V> { return Put(p, Value{}); }
+    bool Insert(P p, Value v) requires(!std::is_void_v<V>) { return Put(p, std::move(v)); }
+    bool Erase(P p) {
+        if (!p) {
+            if (!has_null_) return false;
+            has_null_ = false;
+            --size_;
+            return true;
+        }
+        std::size_t i = SlotOf(p);
+        if (i == kNone) return false;
+        --size_;
+        const std::size_t mask = slots_.size() - 1;
+        if (slots_[(i + 1) & mask] != nullptr) {
+            slots_[i] = Tomb();
+            return true;
+        }
+        // No probe runs on past an empty slot, so a slot just before one, and the marks before
+        // that, can be emptied too. A set whose members come and go (the systems' joining list)
+        // then never fills up with marks that lengthen every probe and force rehashes.
+        do {
+            slots_[i] = nullptr;
+            --used_;
+            i = (i + mask) & mask;
+        } while (slots_[i] == Tomb());
+        return true;
+    }
+    void Clear() {
         std::fill(slots_.begin(), slots_.end(), nullptr);
         used_ = size_ = 0;
         has_null_ = false;
     }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    std::size_t Count() const { return size_; }
+    bool Empty() const { return size_ == 0; }
 
 private:
     bool Put(P p, Value v) {
@@ -82,31 +106,6 @@ private:
         ++size_;
         return true;
     }
-    bool Erase(P p) {
-        if (!p) {
-            if (!has_null_) return false;
-            has_null_ = false;
-            --size_;
-            return true;
-        }
-        std::size_t i = Find(p);
-        if (i == kNone) return false;
-        --size_;
-        const std::size_t mask = slots_.size() - 1;
-        if (slots_[(i + 1) & mask] != nullptr) {
-            slots_[i] = Tomb();
-            return true;
-        }
-        // No probe runs on past an empty slot, so a slot just before one, and the marks before
-        // that, can be emptied too. A set whose members come and go (the systems' joining list)
-        // then never fills up with marks that lengthen every probe and force rehashes.
-        do {
-            slots_[i] = nullptr;
-            --used_;
-            i = (i + mask) & mask;
-        } while (slots_[i] == Tomb());
-        return true;
-    }
     void SetNull(Value v) {
         if constexpr (!std::is_void_v<V>) null_value_ = std::move(v);
     }
@@ -121,7 +120,7 @@ private:
         x ^= x >> 33;
         return static_cast<std::size_t>(x) & (slots_.size() - 1);
     }
-    std::size_t Find(P p) const {
+    std::size_t SlotOf(P p) const {
         if (slots_.empty()) return kNone;
         for (std::size_t i = Home(p);; i = (i + 1) & (slots_.size() - 1)) {
             if (slots_[i] == p) return i;
@@ -238,23 +237,23 @@ public:
         return *this;
     }
 
-    bool Contains(const T& v) const { return index_.count(v) != 0; }
+    bool Contains(const T& v) const { return index_.Contains(v); }
     bool Insert(const T& v) {
-        if (!index_.insert(v, items_.size())) return false;
+        if (!index_.Insert(v, items_.size())) return false;
         items_.push_back(v);
         return true;
     }
     bool Erase(const T& v) {
-        const std::size_t* at = index_.find(v);
+        const std::size_t* at = index_.Find(v);
         if (!at) return false;
         items_[*at] = Left();
         ++left_;
-        index_.erase(v);
+        index_.Erase(v);
         if (walks_ == 0 && left_ * 2 > items_.size()) Compact();
         return true;
     }
     void Clear() {
-        index_.clear();
+        index_.Clear();
         if (walks_ > 0) {
             std::fill(items_.begin(), items_.end(), Left());
             left_ = items_.size();
@@ -263,7 +262,7 @@ public:
             left_ = 0;
         }
     }
-    std::size_t Count() const { return index_.size(); }
+    std::size_t Count() const { return index_.Count(); }
     bool Empty() const { return index_.empty(); }
     iterator begin() const { return iterator(this, 0, items_.size()); }
     iterator end() const { return iterator(this, items_.size(), items_.size()); }
@@ -271,7 +270,7 @@ public:
     std::vector<T> Snapshot() const {
         if (left_ == 0) return items_;
         std::vector<T> out;
-        out.reserve(index_.size());
+        out.reserve(index_.Count());
         for (const T& v : items_)
             if (v != Left()) out.push_back(v);
         return out;
@@ -295,7 +294,7 @@ private:
         if (left_ == 0) return;
         left_ = 0;
         std::erase(items_, Left());
-        for (std::size_t k = 0; k < items_.size(); ++k) *index_.find(items_[k]) = k;
+        for (std::size_t k = 0; k < items_.size(); ++k) *index_.Find(items_[k]) = k;
     }
 
     mutable std::vector<T> items_;

@@ -31,7 +31,7 @@ void SystemsContainer::RemoveSystemFromCatalog(const platform::TypeInfo& systemT
 
 BaseSystem* SystemsContainer::Find(const platform::TypeInfo& systemType) const {
     for (auto& [t, ref] : _systemsCatalog)
-        if (t == &systemType) return ref.get();
+        if (t == &systemType) return ref.Get();
     return nullptr;
 }
 
@@ -54,13 +54,13 @@ std::vector<platform::Ref<BaseSystem>> SystemsContainer::CatalogedSystems() cons
 void SystemsContainer::SwitchSystems(const std::string* tag, bool enabled) {
     std::vector<platform::Ref<BaseSystem>> targets;
     for (auto& ref : CatalogedSystems()) {
-        BaseSystem* s = ref.get();
+        BaseSystem* s = ref.Get();
         if (!s) continue;
         if (tag && std::find(s->Tags().begin(), s->Tags().end(), *tag) == s->Tags().end()) continue;
         targets.push_back(ref);
     }
     for (auto& ref : targets)
-        if (BaseSystem* s = ref.get()) s->SetEnabled(enabled);
+        if (BaseSystem* s = ref.Get()) s->SetEnabled(enabled);
 }
 
 void SystemsContainer::DisableSystemsWithTag(const std::string& tag) { SwitchSystems(&tag, false); }
@@ -72,7 +72,7 @@ namespace {
 // Waits until the system reads initialized. A system destroyed before that counts as settled
 // (nothing can initialize it any more) and is reported.
 platform::Task<> WaitInitialized(platform::Ref<BaseSystem> ref) {
-    BaseSystem* s = ref.get();
+    BaseSystem* s = ref.Get();
     if (s && s->IsInitialized()) co_return;
     const std::string name = s ? s->GetType().FullName() : std::string("(destroyed)");
     bool initialized = false;
@@ -85,7 +85,7 @@ platform::Task<> WaitInitialized(platform::Ref<BaseSystem> ref) {
         auto listener = s->AddDestroyListener([done] { done.TrySetResult(false); });
         initialized = co_await done.GetTask();
         sub.Dispose();
-        if (BaseSystem* alive = ref.get()) alive->RemoveDestroyListener(listener);
+        if (BaseSystem* alive = ref.Get()) alive->RemoveDestroyListener(listener);
     }
     if (!initialized)
         platform::Log::Error(
@@ -99,7 +99,7 @@ std::vector<platform::Ref<BaseSystem>> Snapshot(const std::string* tag) {
     auto* c = SystemsContainer::Instance();
     if (!c) return out;
     for (auto& ref : c->CatalogedSystems()) {
-        BaseSystem* s = ref.get();
+        BaseSystem* s = ref.Get();
         if (!s) continue;
         if (tag && std::find(s->Tags().begin(), s->Tags().end(), *tag) == s->Tags().end()) continue;
         out.push_back(ref);

@@ -29,13 +29,13 @@ void AgentLinkMove::OnFirstFrame() { StartRoutine(Run()); }
 
 platform::Routine AgentLinkMove::Run() {
     platform::Ref<platform::NavMeshAgent> agent(GetComponent<platform::NavMeshAgent>());
-    if (!agent.alive()) co_return;
+    if (!agent.IsAlive()) co_return;
     agent->SetAutoTraverseOffMeshLink(false);
     for (;;) {
-        if (!agent.alive()) co_return;
+        if (!agent.IsAlive()) co_return;
         if (agent->IsOnOffMeshLink()) {
             co_yield Parabola(*agent);
-            if (!agent.alive()) co_return;
+            if (!agent.IsAlive()) co_return;
             agent->CompleteOffMeshLink();
         }
         co_yield platform::WaitForNextFrame{};
@@ -57,7 +57,7 @@ platform::Routine AgentLinkMove::Parabola(platform::NavMeshAgent& agentNow) {
     }
     float progress = 0.0f;
     while (progress < 1.0f) {
-        if (!t.alive() || !agent.alive()) co_return;
+        if (!t.IsAlive() || !agent.IsAlive()) co_return;
         t->SetPosition(HopPoint(start, end, height, progress));
         progress += static_cast<float>(platform::Time::DeltaTime()) / duration;
         co_yield platform::WaitForNextFrame{};

@@ -45,7 +45,7 @@ platform::Task<> AppCore::StartUp() {
     SetAppParameters();
     // The quality tier replaces the frame rate just set; it starts working only when asked.
     if (auto cqm = Nimbrel::Common::Modules::Modules::All().Resolve<GameGraphics::CQM>())
-        if (GameGraphics::IQualityManager* quality = cqm->QualityManager.Value().get())
+        if (GameGraphics::IQualityManager* quality = cqm->QualityManager.Value().Get())
             quality->InitManager();
 
     co_await Nimbrel::Common::ManagersCore::Managers::AllManagersRegistration();
@@ -66,7 +66,7 @@ platform::Task<> AppCore::StartUp() {
     gui->DoFadeIn.Execute({0.0f, nullptr});
     co_await platform::Delay(0.5);
     gui->DoFadeOut.Execute({0.5f, nullptr});
-    if (Vantor::Gui::IGuiManager* manager = gui->GuiManager.Value().get()) {
+    if (Vantor::Gui::IGuiManager* manager = gui->GuiManager.Value().Get()) {
         GuiByName::TryGetOrCreate(*manager, GuiByName::TopPanel,
                                   Vantor::Gui::DisplayMode::Persistent);
         GuiByName::TryGetOrCreate(*manager, GuiByName::LobbyScreen,

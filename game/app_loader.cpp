@@ -21,7 +21,7 @@ namespace {
 platform::Routine LoadingTextAnimation(platform::Ref<platform::Text> label) {
     for (int i = 0;; ++i) {
         co_yield platform::WaitForSeconds{0.3};
-        if (platform::Text* text = label.get())
+        if (platform::Text* text = label.Get())
             text->SetText("Loading" + std::string(static_cast<std::size_t>(i % 3 + 1), '.'));
     }
 }
@@ -42,7 +42,7 @@ platform::Task<> AppLoader::Run() {
     co_await platform::Scenes::LoadAsync(AppConsts::GameProd, true);
     co_await platform::Frames(1);
     co_await platform::FirstValue(AppCore::AppInitialized().Where([](bool v) { return v; }));
-    if (platform::CanvasGroup* cg = _cg.get()) platform::Tweens::Fade(*cg, 0.0f, 0.5);
+    if (platform::CanvasGroup* cg = _cg.Get()) platform::Tweens::Fade(*cg, 0.0f, 0.5);
     co_await platform::Delay(0.5);
     platform::Object::Destroy(&Owner());
 }

@@ -64,14 +64,14 @@ std::vector<platform::Ref<T>> InActiveSubtree(const platform::SceneObject& root)
 void CSphere::OnComponentCreation() {
     Mesh = platform::Ref<platform::SkinnedMeshRenderer>(
         Owner().GetComponent<platform::SkinnedMeshRenderer>());
-    if (auto* m = Mesh.get()) {
+    if (auto* m = Mesh.Get()) {
         if (m->SharedMesh() && m->SharedMesh()->BlendShapeCount() > 0)
             m->SetBlendShapeWeight(0, sphereIsActive ? 0.0f : 100.0f);
         else
             LogError("sphere mesh has no pressed blend shape (SkinnedMeshRenderer.sharedMesh)");
     }
     Particles.clear();
-    if (auto* holder = fx.get()) Particles = InActiveSubtree<platform::ParticleSystem>(*holder);
+    if (auto* holder = fx.Get()) Particles = InActiveSubtree<platform::ParticleSystem>(*holder);
 }
 
 void CEnemy::OnComponentCreation() {

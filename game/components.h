@@ -80,7 +80,7 @@ public:
     platform::ReactiveCommand<> OnPush;
     platform::ReactiveCommand<> OnDied;
 
-    platform::SceneObject* Fx() const { return fx.get(); }
+    platform::SceneObject* Fx() const { return fx.Get(); }
 
 protected:
     void OnComponentCreation() override;

@@ -30,15 +30,15 @@ std::string At(const std::string& file, const SceneObject& o, const SceneObject&
 const SceneObject* TemplateFor(const Utils::EnemySpawnPoint& p, const Configs::CoreConfig& core) {
     switch (p.enemyType) {
         case Utils::EnemyType::Human:
-            return core.enemyHuman.get();
+            return core.enemyHuman.Get();
         case Utils::EnemyType::Among:
-            return core.enemyAmong.get();
+            return core.enemyAmong.Get();
         case Utils::EnemyType::Dinosaur:
-            return core.enemyDinosaur.get();
+            return core.enemyDinosaur.Get();
         case Utils::EnemyType::Robot:
-            return core.enemyRobot.get();
+            return core.enemyRobot.Get();
     }
-    return p.Enemy.alive() ? &p.Enemy->Owner() : nullptr;
+    return p.Enemy.IsAlive() ? &p.Enemy->Owner() : nullptr;
 }
 
 // The spheres an enemy takes at creation: those of its active subtree.
@@ -79,11 +79,11 @@ void RoundContentCheck::CheckLevel(const SceneObject& level, const std::string& 
                                   std::to_string(platforms.size()) + " platforms"));
     for (CPlatform* p : platforms) {
         const SceneObject& o = p->Owner();
-        if (p->playerPositions.empty() || !p->playerPositions[0].alive())
+        if (p->playerPositions.empty() || !p->playerPositions[0].IsAlive())
             r.errors.push_back(At(file, o, level, "CPlatform.playerPositions[0]", "not set"));
         for (std::size_t i = 0; i < p->enemySpawnPoints.size(); ++i) {
             std::string field = "CPlatform.enemySpawnPoints[" + std::to_string(i) + "]";
-            const Utils::EnemySpawnPoint* s = p->enemySpawnPoints[i].get();
+            const Utils::EnemySpawnPoint* s = p->enemySpawnPoints[i].Get();
             if (!s) {
                 r.errors.push_back(At(file, o, level, field, "not set"));
                 continue;
@@ -111,9 +111,9 @@ void RoundContentCheck::CheckEnemy(const SceneObject& enemy, const std::string& 
     if (!e) r.errors.push_back(At(file, enemy, enemy, "CEnemy", "missing at the root"));
     if (enemy.Layer() != platform::Layers::NameToLayer("Enemy"))
         r.errors.push_back(At(file, enemy, enemy, "layer", "the root must be on \"Enemy\""));
-    if (e && !e->agent.alive())
+    if (e && !e->agent.IsAlive())
         r.errors.push_back(At(file, enemy, enemy, "CEnemy.agent", "not set"));
-    if (e && !e->animator.alive())
+    if (e && !e->animator.IsAlive())
         r.errors.push_back(At(file, enemy, enemy, "CEnemy.animator", "not set"));
     auto* body = enemy.GetComponent<platform::Rigidbody>();
     if (!body || !body->IsKinematic())
@@ -154,11 +154,12 @@ void RoundContentCheck::CheckPlayer(const SceneObject& player, const std::string
         r.errors.push_back(At(file, player, player, "CPlayer", "missing at the root"));
         return;
     }
-    if (!p->agent.alive()) r.errors.push_back(At(file, player, player, "CPlayer.agent", "not set"));
-    if (!p->loseCollider.alive() || !p->loseCollider->IsTrigger())
+    if (!p->agent.IsAlive())
+        r.errors.push_back(At(file, player, player, "CPlayer.agent", "not set"));
+    if (!p->loseCollider.IsAlive() || !p->loseCollider->IsTrigger())
         r.errors.push_back(At(file, player, player, "CPlayer.loseCollider", "needs a trigger"));
-    if (!p->hand.alive()) r.errors.push_back(At(file, player, player, "CPlayer.hand", "not set"));
-    if (!p->handAnimator.alive())
+    if (!p->hand.IsAlive()) r.errors.push_back(At(file, player, player, "CPlayer.hand", "not set"));
+    if (!p->handAnimator.IsAlive())
         r.errors.push_back(At(file, player, player, "CPlayer.handAnimator", "not set"));
 }
 
@@ -176,13 +177,13 @@ ContentReport RoundContentCheck::CheckShipped() {
         {"CoreConfig.enemyDinosaur", &core->enemyDinosaur},
         {"CoreConfig.enemyRobot", &core->enemyRobot}};
     for (auto& [field, ref] : enemies) {
-        if (!ref->alive()) {
+        if (!ref->IsAlive()) {
             r.errors.push_back(std::string("Configs/CoreConfig: ") + field + ": not set");
             continue;
         }
         CheckEnemy(**ref, platform::Resources::PathOf(**ref).value_or(field), r);
     }
-    if (core->player.alive())
+    if (core->player.IsAlive())
         CheckPlayer(*core->player, platform::Resources::PathOf(*core->player).value_or("player"),
                     r);
     else

@@ -22,7 +22,7 @@ constexpr double kRemovalDelay = 0.3;
 constexpr double kWalkDelay = 0.5;
 
 platform::Transform* PlayerSpot(const CPlatform& p) {
-    return p.playerPositions.empty() ? nullptr : p.playerPositions[0].get();
+    return p.playerPositions.empty() ? nullptr : p.playerPositions[0].Get();
 }
 }  // namespace
 
@@ -36,7 +36,7 @@ platform::Task<> CSSpawn::OnSystemEnable() {
 }
 
 platform::SceneObject* CSSpawn::EnemyTemplate(Utils::EnemySpawnPoint& point) const {
-    Configs::CoreConfig* core = _config.alive() ? _config->Core() : nullptr;
+    Configs::CoreConfig* core = _config.IsAlive() ? _config->Core() : nullptr;
     if (core) {
         const Ref<platform::SceneObject>* chosen = nullptr;
         switch (point.enemyType) {
@@ -54,16 +54,16 @@ platform::SceneObject* CSSpawn::EnemyTemplate(Utils::EnemySpawnPoint& point) con
                 break;
         }
         if (chosen) {
-            platform::SceneObject* t = chosen->get();
+            platform::SceneObject* t = chosen->Get();
             point.Enemy = Ref<CEnemy>(t ? t->GetComponent<CEnemy>() : nullptr);
         }
     }
-    return point.Enemy.alive() ? &point.Enemy->Owner() : nullptr;
+    return point.Enemy.IsAlive() ? &point.Enemy->Owner() : nullptr;
 }
 
 void CSSpawn::SpawnEnemies(CPlatform& p) {
     for (std::size_t i = 0; i < p.enemySpawnPoints.size(); ++i) {
-        Utils::EnemySpawnPoint* point = p.enemySpawnPoints[i].get();
+        Utils::EnemySpawnPoint* point = p.enemySpawnPoints[i].Get();
         if (!point)
             throw std::invalid_argument(platform::Format("{0}: enemySpawnPoints[{1}] is not set",
                                                          p.ObjectName(), std::to_string(i)));
@@ -83,13 +83,13 @@ void CSSpawn::SpawnEnemies(CPlatform& p) {
 
         Ref<CPlatform> platformRef(&p);
         auto died = enemy->OnDied.Subscribe([platformRef, enemyRef] {
-            CPlatform* owner = platformRef.get();
+            CPlatform* owner = platformRef.Get();
             if (!owner) return;
             // The removal outlives the enemy's subscriptions (they are cleared at its death) but
             // not the platform.
             owner->LifetimeDisposables.Add(
                 platform::Observables::Timer(kRemovalDelay).Subscribe([platformRef, enemyRef] {
-                    if (CPlatform* q = platformRef.get()) q->Enemies.Remove(enemyRef);
+                    if (CPlatform* q = platformRef.Get()) q->Enemies.Remove(enemyRef);
                 }));
         });
         enemy->LifetimeDisposables.Add(died);
@@ -97,19 +97,19 @@ void CSSpawn::SpawnEnemies(CPlatform& p) {
 }
 
 void CSSpawn::SpawnPlayer(CPlatform& p) {
-    Configs::CoreConfig* core = _config.alive() ? _config->Core() : nullptr;
-    platform::SceneObject* tmpl = core ? core->player.get() : nullptr;
+    Configs::CoreConfig* core = _config.IsAlive() ? _config->Core() : nullptr;
+    platform::SceneObject* tmpl = core ? core->player.Get() : nullptr;
     if (!tmpl) throw std::invalid_argument("CoreConfig.player: no player template");
     platform::Transform* spot = PlayerSpot(p);
     if (!spot) throw std::invalid_argument(p.ObjectName() + ": playerPositions[0] is not set");
     DataContainers::LevelData* level = nullptr;
-    if (_world.alive()) level = _world->CurrentLevel.Value().get();
+    if (_world.IsAlive()) level = _world->CurrentLevel.Value().Get();
     auto& copy = platform::SceneObject::Instantiate(*tmpl, level ? &level->GetTransform() : nullptr,
                                                     spot->Position(), kIdentity);
     CPlayer* player = copy.GetComponent<CPlayer>();
     if (!player) throw std::invalid_argument("CoreConfig.player: no CPlayer on the template root");
-    if (auto* hand = player->hand.get()) hand->SetActive(level && level->ShowHand);
-    if (_game.alive()) _game->Player.SetValue(Ref<CPlayer>(player));
+    if (auto* hand = player->hand.Get()) hand->SetActive(level && level->ShowHand);
+    if (_game.IsAlive()) _game->Player.SetValue(Ref<CPlayer>(player));
 }
 
 void CSSpawn::OnComponentRegistered(CPlatform* p) {
@@ -132,15 +132,15 @@ void CSSpawn::OnComponentUnregistered(CPlatform* p) {
 
 platform::Task<> CSPlatform::OnSystemEnable() {
     _game = co_await Catalog::ResolveAsync<Managers::MGame>();
-    if (!_game.alive()) co_return;
+    if (!_game.IsAlive()) co_return;
     LifetimeDisposables().Add(_game->OnRoundStarted.Subscribe([this] { RoundStarted(); }));
 }
 
 void CSPlatform::OnComponentRegistered(CPlatform* p) {
-    if (!p || !_game.alive()) return;
+    if (!p || !_game.IsAlive()) return;
     Ref<CPlatform> ref(p);
     p->LifetimeDisposables.Add(_game->OnRoundStarted.Subscribe([this, ref] {
-        if (CPlatform* q = ref.get()) PlatformRoundStarted(*q);
+        if (CPlatform* q = ref.Get()) PlatformRoundStarted(*q);
     }));
 }
 
@@ -149,25 +149,25 @@ void CSPlatform::OnComponentUnregistered(CPlatform* p) {
 }
 
 void CSPlatform::RoundStarted() {
-    _player = _game.alive() ? _game->Player.Value() : Ref<CPlayer>();
-    CPlayer* player = _player.get();
+    _player = _game.IsAlive() ? _game->Player.Value() : Ref<CPlayer>();
+    CPlayer* player = _player.Get();
     if (!player) {
         LogWarning("round started without a live player");
         return;
     }
     _agent = player->agent;
-    if (auto* agent = _agent.get()) agent->SetUpdateRotation(false);
+    if (auto* agent = _agent.Get()) agent->SetUpdateRotation(false);
     auto& mine = LifetimeDisposables();
     auto& theirs = player->LifetimeDisposables;
     Ref<CPlayer> playerRef = _player;
-    auto live = player->ActivePlatform.Where([](const Ref<CPlatform>& q) { return q.alive(); });
+    auto live = player->ActivePlatform.Where([](const Ref<CPlatform>& q) { return q.IsAlive(); });
 
     // The player already stands on the first platform: arrive on a later frame.
     OwnedBy(live.First().Subscribe([this, playerRef](const Ref<CPlatform>& q) {
-        CPlayer* pl = playerRef.get();
+        CPlayer* pl = playerRef.Get();
         if (!pl) return;
         OwnedBy(platform::Observables::Timer(kTenTicks).Subscribe([playerRef, q] {
-            if (CPlayer* p2 = playerRef.get()) p2->OnReachActivePlatform.Execute(q);
+            if (CPlayer* p2 = playerRef.Get()) p2->OnReachActivePlatform.Execute(q);
         }),
                 {&LifetimeDisposables(), &pl->LifetimeDisposables});
     }),
@@ -175,21 +175,21 @@ void CSPlatform::RoundStarted() {
 
     // Every later platform: wait, walk there, and arrive once the agent has stopped.
     OwnedBy(live.Skip(1).Subscribe([this, playerRef](const Ref<CPlatform>& q) {
-        CPlayer* pl = playerRef.get();
+        CPlayer* pl = playerRef.Get();
         if (!pl) return;
         OwnedBy(platform::Observables::Timer(kWalkDelay).Subscribe([this, playerRef, q] {
-            CPlayer* p2 = playerRef.get();
-            CPlatform* target = q.get();
+            CPlayer* p2 = playerRef.Get();
+            CPlatform* target = q.Get();
             if (!p2 || !target) return;
             platform::Transform* spot = PlayerSpot(*target);
-            if (auto* agent = p2->agent.get(); agent && spot)
+            if (auto* agent = p2->agent.Get(); agent && spot)
                 agent->SetDestination(spot->Position());
             OwnedBy(platform::Observables::Timer(kTenTicks).Subscribe([this, playerRef, q] {
-                CPlayer* p3 = playerRef.get();
+                CPlayer* p3 = playerRef.Get();
                 if (!p3) return;
                 OwnedBy(
                     p3->IsWalking.First([](bool w) { return !w; }).Subscribe([playerRef, q](bool) {
-                        if (CPlayer* p4 = playerRef.get()) p4->OnReachActivePlatform.Execute(q);
+                        if (CPlayer* p4 = playerRef.Get()) p4->OnReachActivePlatform.Execute(q);
                     }),
                     {&LifetimeDisposables(), &p3->LifetimeDisposables});
             }),
@@ -205,10 +205,10 @@ void CSPlatform::RoundStarted() {
 
     // Arrivals: the next arrival after each new active platform.
     OwnedBy(live.Subscribe([this, playerRef](const Ref<CPlatform>&) {
-        CPlayer* pl = playerRef.get();
+        CPlayer* pl = playerRef.Get();
         if (!pl) return;
         OwnedBy(pl->OnReachActivePlatform.First().Subscribe([this](const Ref<CPlatform>& q) {
-            if (CPlatform* p = q.get()) Arrived(*p);
+            if (CPlatform* p = q.Get()) Arrived(*p);
         }),
                 {&LifetimeDisposables(), &pl->LifetimeDisposables});
     }),
@@ -217,12 +217,12 @@ void CSPlatform::RoundStarted() {
 
 void CSPlatform::PlatformRoundStarted(CPlatform& p) {
     if (p.order == 0) {
-        if (CPlayer* player = _game.alive() ? _game->Player.Value().get() : nullptr)
+        if (CPlayer* player = _game.IsAlive() ? _game->Player.Value().Get() : nullptr)
             player->ActivePlatform.SetValue(Ref<CPlatform>(&p));
     }
     Ref<CPlatform> ref(&p);
     OwnedBy(p.Cleared.Where([](bool c) { return c; }).Subscribe([this, ref](bool) {
-        if (CPlatform* q = ref.get()) PlatformCleared(*q);
+        if (CPlatform* q = ref.Get()) PlatformCleared(*q);
     }),
             {&p.LifetimeDisposables, &LifetimeDisposables()});
 }
@@ -230,19 +230,20 @@ void CSPlatform::PlatformRoundStarted(CPlatform& p) {
 void CSPlatform::Arrived(CPlatform& p) {
     Ref<CPlatform> ref(&p);
     OwnedBy(p.Enemies.ObserveRemove()
-                .Where([ref](const auto&) { return ref.alive() && ref->Enemies.Count() == 0; })
+                .Where([ref](const auto&) { return ref.IsAlive() && ref->Enemies.Count() == 0; })
                 .Subscribe([ref](const auto&) {
-                    if (CPlatform* q = ref.get()) q->Cleared.SetValue(true);
+                    if (CPlatform* q = ref.Get()) q->Cleared.SetValue(true);
                 }),
             {&LifetimeDisposables(), &p.LifetimeDisposables});
-    CPlayer* player = _player.get();
+    CPlayer* player = _player.Get();
     Ref<platform::Transform> target(player ? &player->GetTransform() : nullptr);
     // Copies: an order may change the list.
     auto enemies = p.Enemies.Items();
     for (auto& e : enemies)
-        if (CEnemy* enemy = e.get()) enemy->SetDestination.Execute(target);
+        if (CEnemy* enemy = e.Get()) enemy->SetDestination.Execute(target);
     for (auto& e : enemies)
-        if (CEnemy* enemy = e.get(); enemy && _game.alive()) _game->Health.SetValue(enemy->Health);
+        if (CEnemy* enemy = e.Get(); enemy && _game.IsAlive())
+            _game->Health.SetValue(enemy->Health);
     if (p.Enemies.Count() == 0) p.Cleared.SetValueAndForceNotify(true);
 }
 
@@ -250,19 +251,19 @@ void CSPlatform::PlatformCleared(CPlatform&) {
     CPlatform* next = nullptr;
     for (CPlatform* q : AffectedComponents())
         if (!q->Cleared.Value() && (!next || q->order < next->order)) next = q;
-    CPlayer* player = _player.get();
+    CPlayer* player = _player.Get();
     if (!player) return;
     if (next) {
         player->ActivePlatform.SetValue(Ref<CPlatform>(next));
         return;
     }
     player->IsWinning.SetValue(true);
-    if (_game.alive()) _game->WinConditionReached.Execute();
+    if (_game.IsAlive()) _game->WinConditionReached.Execute();
 }
 
 void CSPlatform::PlayerStopped() {
-    CPlayer* player = _player.get();
-    platform::NavMeshAgent* agent = _agent.get();
+    CPlayer* player = _player.Get();
+    platform::NavMeshAgent* agent = _agent.Get();
     if (!player || !agent) return;
     agent->SetIsStopped(agent->RemainingDistance() <= agent->StoppingDistance());
     player->IsWalking.SetValue(!agent->IsStopped());

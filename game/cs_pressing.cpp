@@ -50,7 +50,7 @@ platform::Task<> CSPlayerPressing::OnSystemEnable() {
 void CSPlayerPressing::Initialize() {
     _deathEnemyLayer = platform::Layers::NameToLayer("DeathEnemy");
     _sphereLayer = platform::Layers::NameToLayer("Sphere");
-    Configs::CoreConfig* core = _config.alive() ? _config->Core() : nullptr;
+    Configs::CoreConfig* core = _config.IsAlive() ? _config->Core() : nullptr;
     if (!core) {
         LogError("no core configuration: presses reach nothing");
         return;
@@ -64,16 +64,16 @@ void CSPlayerPressing::Initialize() {
 void CSPlayerPressing::OnComponentRegistered(CEnemy* enemy) {
     if (!enemy) return;
     Ref<CEnemy> ref(enemy);
-    if (_game.alive()) {
+    if (_game.IsAlive()) {
         OwnedBy(_game->OnRoundStarted.Subscribe([this, ref] {
-            if (CEnemy* e = ref.get()) EnemyRoundStarted(*e);
+            if (CEnemy* e = ref.Get()) EnemyRoundStarted(*e);
         }),
                 {&LifetimeDisposables(), &enemy->LifetimeDisposables});
         Ref<Managers::MGame> game = _game;
         OwnedBy(platform::Observables::ObserveEveryValueChanged(
-                    [ref] { return ref.alive() ? ref->Health : 0; }, Ref<platform::Object>(enemy))
+                    [ref] { return ref.IsAlive() ? ref->Health : 0; }, Ref<platform::Object>(enemy))
                     .Subscribe([game](int health) {
-                        if (game.alive()) game->Health.SetValue(health);
+                        if (game.IsAlive()) game->Health.SetValue(health);
                     }),
                 {&LifetimeDisposables(), &enemy->LifetimeDisposables});
     }
@@ -85,22 +85,22 @@ void CSPlayerPressing::OnComponentUnregistered(CEnemy* enemy) {
 
 void CSPlayerPressing::EnemyRoundStarted(CEnemy& enemy) {
     _camera = Ref<platform::Camera>(platform::Camera::Main());
-    _player = _game.alive() ? _game->Player.Value() : Ref<CPlayer>();
-    CPlayer* player = _player.get();
-    if (player && player->hand.alive())
+    _player = _game.IsAlive() ? _game->Player.Value() : Ref<CPlayer>();
+    CPlayer* player = _player.Get();
+    if (player && player->hand.IsAlive())
         _startPosHand = player->hand->GetTransform().LocalPosition();
-    if (_input.alive())
+    if (_input.IsAlive())
         OwnedBy(_input->OnInputStart.Subscribe([this](const glm::vec3&) { Hit(); }),
                 {&LifetimeDisposables(), &enemy.LifetimeDisposables});
     Ref<CEnemy> ref(&enemy);
     OwnedBy(enemy.OnDied.Subscribe([this, ref] {
-        if (CEnemy* e = ref.get()) EnemyDied(*e);
+        if (CEnemy* e = ref.Get()) EnemyDied(*e);
     }),
             {&LifetimeDisposables(), &enemy.LifetimeDisposables});
     if (player) {
         Ref<platform::Animator> hand = player->handAnimator;
         OwnedBy(player->IsWalking.Subscribe([hand](bool walking) {
-            if (auto* a = hand.get()) a->SetBool(Walking(), walking);
+            if (auto* a = hand.Get()) a->SetBool(Walking(), walking);
         }),
                 {&player->LifetimeDisposables, &enemy.LifetimeDisposables});
     }
@@ -112,7 +112,7 @@ void CSPlayerPressing::ReportOnce(const platform::Collider& collider, const std:
 }
 
 void CSPlayerPressing::Hit() {
-    platform::Camera* camera = _camera.get();
+    platform::Camera* camera = _camera.Get();
     if (!camera || _sphereLayer < 0) return;
     glm::vec2 pointer = platform::Input::PointerPosition();
     platform::Ray ray = camera->ScreenPointToRay(glm::vec3(pointer, 0.0f));
@@ -133,7 +133,7 @@ void CSPlayerPressing::Hit() {
     Ref<CEnemy> enemyRef(enemy);
     sphere->OnPush.Execute();
     _hit = sphere->GetTransform().LocalPosition();
-    if (!enemyRef.alive()) return;
+    if (!enemyRef.IsAlive()) return;
     PushEnemy(*enemy);
     PushHand();
     if (enemy->Health <= 0) enemy->OnDied.Execute();
@@ -141,7 +141,7 @@ void CSPlayerPressing::Hit() {
 
 void CSPlayerPressing::PushEnemy(CEnemy& enemy) {
     // Without a vibration manager the pulse is skipped, not the press.
-    if (auto* v = _vibrations.get()) v->PlayVibration(Configs::VibrationsTypes::UIButtonClick);
+    if (auto* v = _vibrations.Get()) v->PlayVibration(Configs::VibrationsTypes::UIButtonClick);
     enemy.Health -= 1;
     // The sphere's local position against the enemy's world position, as the shake always did.
     float x = Direction(enemy.GetTransform().Position(), _hit).x;
@@ -156,8 +156,8 @@ void CSPlayerPressing::RotateEnemy(CEnemy& enemy, float offset) {
 }
 
 void CSPlayerPressing::PushHand() {
-    CPlayer* player = _player.get();
-    platform::SceneObject* hand = player ? player->hand.get() : nullptr;
+    CPlayer* player = _player.Get();
+    platform::SceneObject* hand = player ? player->hand.Get() : nullptr;
     if (!hand) return;
     glm::vec3 rest = _startPosHand;
     // Both are local positions, each in its own parent's space.
@@ -165,7 +165,7 @@ void CSPlayerPressing::PushHand() {
     Ref<platform::Transform> t(&hand->GetTransform());
     platform::Tweens::Punch([rest] { return rest; },
                             [t](glm::vec3 v) {
-                                if (auto* tr = t.get()) tr->SetLocalPosition(v);
+                                if (auto* tr = t.Get()) tr->SetLocalPosition(v);
                             },
                             punch, kPunchDuration, 1, 1.0f,
                             {.target = Ref<platform::Object>(hand)});
@@ -173,12 +173,12 @@ void CSPlayerPressing::PushHand() {
 
 void CSPlayerPressing::DeathEnemy(CEnemy& enemy) {
     if (_deathEnemyLayer >= 0) enemy.Owner().SetLayer(_deathEnemyLayer);
-    platform::Rigidbody* body = enemy.Rigidbody.get();
+    platform::Rigidbody* body = enemy.Rigidbody.Get();
     if (body) body->SetIsKinematic(false);
     auto spheres = enemy.Spheres;
     for (auto& s : spheres)
-        if (CSphere* sphere = s.get()) sphere->OnDied.Execute();
-    CPlayer* player = _player.get();
+        if (CSphere* sphere = s.Get()) sphere->OnDied.Execute();
+    CPlayer* player = _player.Get();
     if (body && player)
         body->AddForce(
             Direction(player->GetTransform().Position(), enemy.GetTransform().Position()) *
@@ -189,8 +189,8 @@ void CSPlayerPressing::DeathEnemy(CEnemy& enemy) {
 void CSPlayerPressing::EnemyDied(CEnemy& enemy) {
     DeathEnemy(enemy);
     enemy.LifetimeDisposables.Clear();
-    if (auto* agent = enemy.agent.get()) agent->SetEnabled(false);
-    if (auto* animator = enemy.animator.get()) animator->SetEnabled(false);
+    if (auto* agent = enemy.agent.Get()) agent->SetEnabled(false);
+    if (auto* animator = enemy.animator.Get()) animator->SetEnabled(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -202,7 +202,7 @@ platform::Task<> CSSphereCollision::OnSystemEnable() {
 
 void CSSphereCollision::Initialize() {
     _deathSphereLayer = platform::Layers::NameToLayer("DeathSphere");
-    if (Configs::CoreConfig* core = _config.alive() ? _config->Core() : nullptr)
+    if (Configs::CoreConfig* core = _config.IsAlive() ? _config->Core() : nullptr)
         _timePush = core->pushSphereTime;
 }
 
@@ -210,10 +210,10 @@ void CSSphereCollision::OnComponentRegistered(CSphere* sphere) {
     if (!sphere) return;
     Ref<CSphere> ref(sphere);
     sphere->LifetimeDisposables.Add(sphere->OnPush.Subscribe([this, ref] {
-        if (CSphere* s = ref.get()) PushSphere(*s);
+        if (CSphere* s = ref.Get()) PushSphere(*s);
     }));
     sphere->LifetimeDisposables.Add(sphere->OnDied.Subscribe([this, ref] {
-        if (CSphere* s = ref.get()) DiedEnemy(*s);
+        if (CSphere* s = ref.Get()) DiedEnemy(*s);
     }));
 }
 
@@ -225,8 +225,8 @@ void CSSphereCollision::PushSphere(CSphere& sphere) {
     if (_deathSphereLayer >= 0) sphere.Owner().SetLayer(_deathSphereLayer);
     sphere.sphereIsActive = false;
     for (auto& p : sphere.Particles)
-        if (auto* ps = p.get()) ps->Play();
-    if (auto* mesh = sphere.Mesh.get())
+        if (auto* ps = p.Get()) ps->Play();
+    if (auto* mesh = sphere.Mesh.Get())
         platform::Tweens::BlendShapeWeight(*mesh, 0, 100.0f, _timePush,
                                            {.ease = platform::Ease::OutBack});
 }

@@ -31,7 +31,7 @@ float SquaredDistance(glm::vec3 a, glm::vec3 b) {
 
 platform::Task<> CSCameraMovement::OnSystemEnable() {
     _game = co_await Catalog::ResolveAsync<Managers::MGame>();
-    if (!_game.alive()) co_return;
+    if (!_game.IsAlive()) co_return;
     LifetimeDisposables().Add(_game->OnRoundStarted.Subscribe([this] { RoundStarted(); }));
 }
 
@@ -40,25 +40,25 @@ void CSCameraMovement::OnComponentUnregistered(CEnemy* enemy) {
 }
 
 void CSCameraMovement::RoundStarted() {
-    Ref<CPlayer> playerRef = _game.alive() ? _game->Player.Value() : Ref<CPlayer>();
-    CPlayer* player = playerRef.get();
+    Ref<CPlayer> playerRef = _game.IsAlive() ? _game->Player.Value() : Ref<CPlayer>();
+    CPlayer* player = playerRef.Get();
     platform::Camera* camera = platform::Camera::Main();
     _cameraTransform = Ref<platform::Transform>(camera ? &camera->GetTransform() : nullptr);
     if (!player) return;
     // The player co-owns these, so they end with its level rather than piling up on the system.
-    OwnedBy(player->ActivePlatform.Where([](const Ref<CPlatform>& q) { return q.alive(); })
+    OwnedBy(player->ActivePlatform.Where([](const Ref<CPlatform>& q) { return q.IsAlive(); })
                 .Subscribe([this, playerRef](const Ref<CPlatform>&) {
-                    CPlayer* pl = playerRef.get();
+                    CPlayer* pl = playerRef.Get();
                     if (!pl) return;
                     OwnedBy(pl->OnReachActivePlatform.First().Subscribe(
                                 [this, playerRef](const Ref<CPlatform>& reached) {
-                                    CPlayer* p2 = playerRef.get();
-                                    if (!p2 || !reached.alive()) return;
+                                    CPlayer* p2 = playerRef.Get();
+                                    if (!p2 || !reached.IsAlive()) return;
                                     _activePlatformDisposables.Clear();
                                     OwnedBy(platform::Observables::EveryLateFrame().Subscribe(
                                                 [this, playerRef, reached](std::int64_t) {
-                                                    CPlayer* p3 = playerRef.get();
-                                                    CPlatform* q = reached.get();
+                                                    CPlayer* p3 = playerRef.Get();
+                                                    CPlatform* q = reached.Get();
                                                     if (p3 && q) CameraTargetSelection(*q, *p3);
                                                 }),
                                             {&_activePlatformDisposables, &p2->LifetimeDisposables,
@@ -74,25 +74,25 @@ void CSCameraMovement::CameraTargetSelection(CPlatform& platform, CPlayer& playe
     glm::vec3 look;
     if (platform.Enemies.Count() == 0) {
         player.CurrentTarget.SetValue(Ref<CEnemy>());
-        CPlatform* active = player.ActivePlatform.Value().get();
+        CPlatform* active = player.ActivePlatform.Value().Get();
         platform::Transform* spot =
-            active && !active->playerPositions.empty() ? active->playerPositions[0].get() : nullptr;
+            active && !active->playerPositions.empty() ? active->playerPositions[0].Get() : nullptr;
         if (!spot) return;  // invalid content: no player position to look at
         look = spot->Position();
     } else {
         Ref<CEnemy> nearest;
         float best = std::numeric_limits<float>::infinity();
         for (const Ref<CEnemy>& e : platform.Enemies) {
-            if (!e.alive()) continue;
+            if (!e.IsAlive()) continue;
             float d = SquaredDistance(e->GetTransform().Position(), p);
             if (d < best) {
                 best = d;
                 nearest = e;
             }
         }
-        if (!nearest.alive()) return;
+        if (!nearest.IsAlive()) return;
         Ref<CEnemy> current = player.CurrentTarget.Value();
-        if (!current.alive() || !platform.Enemies.Contains(current)) {
+        if (!current.IsAlive() || !platform.Enemies.Contains(current)) {
             player.CurrentTarget.SetValue(nearest);
             current = nearest;
         }
@@ -102,7 +102,7 @@ void CSCameraMovement::CameraTargetSelection(CPlatform& platform, CPlayer& playe
         }
         look = player.CurrentTarget.Value()->GetTransform().Position();
     }
-    platform::Transform* cam = _cameraTransform.get();
+    platform::Transform* cam = _cameraTransform.Get();
     if (!cam) return;
     glm::vec3 dir = look - p;
     // A target at the player's feet (the spot it is arriving at) points nowhere in particular:
@@ -129,13 +129,13 @@ void CSEnemyMovement::OnComponentRegistered(CEnemy* enemy) {
     Ref<CEnemy> ref(enemy);
     enemy->LifetimeDisposables.Add(
         enemy->SetDestination.Subscribe([ref](const Ref<platform::Transform>& target) {
-            CEnemy* e = ref.get();
-            if (!e || !target.alive()) return;
-            if (auto* agent = e->agent.get()) agent->SetDestination(target->Position());
+            CEnemy* e = ref.Get();
+            if (!e || !target.IsAlive()) return;
+            if (auto* agent = e->agent.Get()) agent->SetDestination(target->Position());
         }));
     enemy->LifetimeDisposables.Add(
         platform::Observables::EveryFrame().Subscribe([ref](std::int64_t) {
-            if (CEnemy* e = ref.get()) StoppedEnemy(*e);
+            if (CEnemy* e = ref.Get()) StoppedEnemy(*e);
         }));
 }
 
@@ -144,7 +144,7 @@ void CSEnemyMovement::OnComponentUnregistered(CEnemy* enemy) {
 }
 
 void CSEnemyMovement::StoppedEnemy(CEnemy& enemy) {
-    platform::NavMeshAgent* agent = enemy.agent.get();
+    platform::NavMeshAgent* agent = enemy.agent.Get();
     if (!agent) return;
     agent->SetIsStopped(agent->RemainingDistance() <= agent->StoppingDistance());
     enemy.Walking.SetValue(!agent->IsStopped());
@@ -160,7 +160,7 @@ platform::Task<> CSPlayerCollisions::OnSystemEnable() {
 
 void CSPlayerCollisions::OnComponentRegistered(CPlayer* player) {
     if (!player) return;
-    platform::Collider* lose = player->loseCollider.get();
+    platform::Collider* lose = player->loseCollider.Get();
     if (!lose) {
         LogError(player->ObjectName() + ": CPlayer.loseCollider is not set");
         return;
@@ -170,13 +170,14 @@ void CSPlayerCollisions::OnComponentRegistered(CPlayer* player) {
     Ref<Managers::MGame> game = _game;
     player->LifetimeDisposables.Add(platform::TriggerStreams::OnTriggerEnter(*lose)
                                         .Where([ref, enemyLayer](platform::Collider* other) {
-                                            return ref.alive() && other &&
+                                            return ref.IsAlive() && other &&
                                                    other->Owner().Layer() == enemyLayer &&
                                                    !ref->IsWalking.Value();
                                         })
                                         .First()
                                         .Subscribe([game](platform::Collider*) {
-                                            if (game.alive()) game->LoseConditionReached.Execute();
+                                            if (game.IsAlive())
+                                                game->LoseConditionReached.Execute();
                                         }));
 }
 
@@ -192,14 +193,14 @@ platform::Task<> CSFXEndGame::OnSystemEnable() {
 }
 
 void CSFXEndGame::OnComponentRegistered(CFXEndGame* fx) {
-    if (!fx || !_game.alive()) return;
+    if (!fx || !_game.IsAlive()) return;
     Ref<CFXEndGame> ref(fx);
     fx->LifetimeDisposables.Add(_game->OnRoundStarted.Subscribe([this, ref] {
-        _player = _game.alive() ? _game->Player.Value() : Ref<CPlayer>();
-        CPlayer* player = _player.get();
-        if (!player || !ref.alive()) return;
+        _player = _game.IsAlive() ? _game->Player.Value() : Ref<CPlayer>();
+        CPlayer* player = _player.Get();
+        if (!player || !ref.IsAlive()) return;
         OwnedBy(player->IsWinning.Where([](bool w) { return w; }).Subscribe([ref](bool) {
-            if (CFXEndGame* c = ref.get()) PlayParticleSystem(*c);
+            if (CFXEndGame* c = ref.Get()) PlayParticleSystem(*c);
         }),
                 {&player->LifetimeDisposables, &LifetimeDisposables()});
     }));
@@ -211,7 +212,7 @@ void CSFXEndGame::OnComponentUnregistered(CFXEndGame* fx) {
 
 void CSFXEndGame::PlayParticleSystem(CFXEndGame& fx) {
     for (auto& p : fx.particles)
-        if (auto* ps = p.get()) ps->Play();
+        if (auto* ps = p.Get()) ps->Play();
 }
 
 }  // namespace Vantor::Quillet::Scripts::Systems

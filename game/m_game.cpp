@@ -53,7 +53,7 @@ void MGame::OnManagerDisable() {
     CancelEnding();
 }
 
-IGuiManager* MGame::Gui() const { return _gui ? _gui->GuiManager.Value().get() : nullptr; }
+IGuiManager* MGame::Gui() const { return _gui ? _gui->GuiManager.Value().Get() : nullptr; }
 
 void MGame::Fade(bool in, float seconds) {
     if (!_gui) return;
@@ -73,11 +73,11 @@ void MGame::ShowLobby() {
 }
 
 void MGame::RateUsCheck() {
-    if (AppManagers::MRateUs* rateUs = _rateUs.get()) rateUs->RateUsCheck.Execute();
+    if (AppManagers::MRateUs* rateUs = _rateUs.Get()) rateUs->RateUsCheck.Execute();
 }
 
 int MGame::StoredLevel() const {
-    const AppManagers::MData* data = _data.get();
+    const AppManagers::MData* data = _data.Get();
     return data ? data->Level.Value() : 0;
 }
 
@@ -88,7 +88,7 @@ void MGame::CancelEnding() {
 namespace {
 // The current level's platform of order 0, if it has one.
 Components::CPlatform* FirstPlatform(MWorld& world) {
-    if (DataContainers::LevelData* root = world.CurrentLevel.Value().get())
+    if (DataContainers::LevelData* root = world.CurrentLevel.Value().Get())
         for (auto* p : root->Owner().GetComponentsInChildren<Components::CPlatform>())
             if (p->order == 0) return p;
     return nullptr;
@@ -101,13 +101,13 @@ platform::Task<> MGame::LevelJoined(MWorld& world) {
     // all of them when the round starts.
     platform::Ref<DataContainers::LevelData> level = world.CurrentLevel.Value();
     platform::Ref<Components::CPlatform> first;
-    if (DataContainers::LevelData* root = level.get())
+    if (DataContainers::LevelData* root = level.Get())
         for (auto* p : root->Owner().GetComponentsInChildren<Components::CPlatform>())
             if (p->order == 0) first = p;
     if (!first)
         throw std::runtime_error(
             platform::Format("[MGame] Level \"{0}\" has no platform of order 0",
-                             level.alive() ? level->Owner().Name() : std::string("(none)")));
+                             level.IsAlive() ? level->Owner().Name() : std::string("(none)")));
     platform::Ref<Zonder::Core::EntitiesContainer> registry(
         Zonder::Core::EntitiesContainer::Instance());
     if (!registry) throw std::logic_error("[MGame] No entities container to join");
@@ -122,23 +122,24 @@ platform::Task<> MGame::LevelJoined(MWorld& world) {
     bool waitedAny = false;
     bool timedOut = false;
     try {
-        waited.emplace_back(static_cast<Zonder::Core::EntityComponent<>*>(first.get()));
+        waited.emplace_back(static_cast<Zonder::Core::EntityComponent<>*>(first.Get()));
         if (!registry->IsRegistered(*first)) {
             waitedAny = true;
             co_await platform::FirstValue(registry->WhenRegistered(*first), token);
         }
-        if (!Player.Value().alive()) {
+        if (!Player.Value().IsAlive()) {
             waitedAny = true;
             co_await platform::FirstValue(
-                Player.Where([](const platform::Ref<Components::CPlayer>& p) { return p.alive(); }),
+                Player.Where(
+                    [](const platform::Ref<Components::CPlayer>& p) { return p.IsAlive(); }),
                 token);
         }
         std::vector<Zonder::Core::EntityComponent<>*> pending;
-        if (Components::CPlayer* player = Player.Value().get())
+        if (Components::CPlayer* player = Player.Value().Get())
             NotJoined(player->Owner(), *registry, pending);
-        if (Components::CPlatform* p = first.get())
+        if (Components::CPlatform* p = first.Get())
             for (std::size_t i = 0; i < p->Enemies.Count(); ++i)
-                if (Components::CEnemy* enemy = p->Enemies[i].get())
+                if (Components::CEnemy* enemy = p->Enemies[i].Get())
                     NotJoined(enemy->Owner(), *registry, pending);
         for (auto* c : pending) waited.emplace_back(c);
         for (const auto& c : waited)
@@ -158,7 +159,7 @@ platform::Task<> MGame::LevelJoined(MWorld& world) {
     if (!timedOut) co_return;
     std::string names;
     for (const auto& ref : waited)
-        if (const Zonder::Core::EntityComponent<>* c = ref.get();
+        if (const Zonder::Core::EntityComponent<>* c = ref.Get();
             c && registry && !registry->IsRegistered(*c))
             names += (names.empty() ? "" : ", ") + c->ToString();
     if (names.empty()) names = "no player was spawned";
@@ -169,11 +170,11 @@ platform::Task<> MGame::LevelJoined(MWorld& world) {
 
 platform::Task<> MGame::LaunchRound() {
     _roundDisposables.Clear();
-    MWorld* world = _mWorld.get();
+    MWorld* world = _mWorld.Get();
     // A lobby whose level failed to load has none: the play loads it, as without levels in the
     // lobby, rather than start a round with nothing in it.
     const bool shownInLobby =
-        AppCore::AppParameters::LoadLevelInMenu && world && world->CurrentLevel.Value().alive();
+        AppCore::AppParameters::LoadLevelInMenu && world && world->CurrentLevel.Value().IsAlive();
     if (!shownInLobby) {
         CloseOthers();
         Fade(true, 1.0f);
@@ -199,7 +200,7 @@ platform::Task<> MGame::LaunchRound() {
     BindWin();
     BindLose();
     OnRoundStarted.Execute();
-    if ((world = _mWorld.get())) world->LevelLoaded.SetValue(false);
+    if ((world = _mWorld.Get())) world->LevelLoaded.SetValue(false);
     LevelAnalyticsHelper::Track::LevelStart(StoredLevel());
 }
 
@@ -239,7 +240,7 @@ platform::Task<> MGame::EndRound(bool victory) {
 }
 
 platform::Task<> MGame::FinishGameplay(bool victory, platform::CancellationToken token) {
-    AppManagers::MConfig* config = _config.get();
+    AppManagers::MConfig* config = _config.Get();
     Configs::CoreConfig* core = config ? config->Core() : nullptr;
     if (!core)
         throw std::logic_error(
@@ -255,14 +256,14 @@ platform::Task<> MGame::OpenLobby(bool restart, bool victory) {
     CloseOthers();
     Fade(true, 1.0f);
     if (victory && !restart) {
-        AppManagers::MData* data = _data.get();
+        AppManagers::MData* data = _data.Get();
         if (!data) throw std::logic_error("[MGame] Cannot raise the level: MData is not available");
         data->Level.SetValue(data->Level.Value() + 1);
     }
     co_await platform::Delay(1.0);
     if (AppCore::AppParameters::LoadLevelInMenu) {
         try {
-            MWorld* world = _mWorld.get();
+            MWorld* world = _mWorld.Get();
             if (!world)
                 throw std::logic_error("[MGame] Cannot load the level: MWorld is not available");
             co_await world->LoadLevel();

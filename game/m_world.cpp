@@ -18,7 +18,7 @@ platform::Task<> MWorld::ManagerInitialization() {
     LevelLoaded.SetValue(false);
     _data = co_await Managers::ResolveAsync<AppManagers::MData>();
     _config = co_await Managers::ResolveAsync<AppManagers::MConfig>();
-    if (auto* config = _config.get()) _levelsConfig = config->Levels();
+    if (auto* config = _config.Get()) _levelsConfig = config->Levels();
 }
 
 platform::Task<> MWorld::LoadLevel() {
@@ -38,7 +38,7 @@ platform::Task<> MWorld::LoadLevel() {
 
 platform::Task<> MWorld::ClearLevel() {
     LevelLoaded.SetValue(false);
-    if (LevelData* level = _currentLevelObject.get()) platform::Object::Destroy(&level->Owner());
+    if (LevelData* level = _currentLevelObject.Get()) platform::Object::Destroy(&level->Owner());
     co_return;
 }
 
@@ -46,8 +46,8 @@ platform::Task<> MWorld::LoadLevelNow() {
     co_await ClearLevel();
     LevelReloading.Execute();
 
-    AppManagers::MData* data = _data.get();
-    LevelsConfig* levels = _levelsConfig.get();
+    AppManagers::MData* data = _data.Get();
+    LevelsConfig* levels = _levelsConfig.Get();
     if (!data) throw std::logic_error("[MWorld] Cannot load a level: MData is not available");
     if (!levels)
         throw std::logic_error(
@@ -67,7 +67,7 @@ platform::Task<> MWorld::LoadLevelNow() {
             "[MWorld] Level template \"{0}\": object \"{1}\" has no LevelData at its root", path,
             tmpl->Name()));
     // The levels configuration may have gone with its manager while the template loaded.
-    levels = _levelsConfig.get();
+    levels = _levelsConfig.Get();
     const glm::vec3 at = levels ? levels->levelSpawnPosition : glm::vec3(0.0f);
 
     platform::SceneObject& instance =
@@ -83,7 +83,7 @@ int MWorld::GetLevel(int levelIndex) {
         LogError("[MWorld] Level index is less than 0!");
         throw std::out_of_range("[MWorld] Level index is less than 0!");
     }
-    const LevelsConfig* config = _levelsConfig.get();
+    const LevelsConfig* config = _levelsConfig.Get();
     if (!config) throw std::logic_error("[MWorld] The levels configuration is not available");
     const int count = config->levels;
     // Past the authored levels every mode divides by the level count or draws below it.

@@ -228,7 +228,7 @@ void SoftBody::OnTriggerEnter(platform::Collider& other) {
 
 void SoftBody::OnTriggerStay(platform::Collider& other) {
     if (other.Owner().Layer() == PlayAreaTriggerLayer) return;
-    platform::BoxCollider* box = TriggerCollider.get();
+    platform::BoxCollider* box = TriggerCollider.Get();
     if (!box) return;
     const platform::Transform& mine = GetTransform();
     const platform::Transform& theirs = other.GetTransform();

@@ -45,7 +45,7 @@ void MShadersWarmUpHelper::OnEnabled() {
     _contract = Nimbrel::Common::Extensions::ContractExtension::Get<CShadersWarmUpHelper>(this, "");
     platform::Ref<MShadersWarmUpHelper> self(this);
     _lifetimeDisposables.Add(_contract->WarmUp.Subscribe([self](const platform::Unit&) {
-        if (auto* me = self.get()) me->RunWarmUp();
+        if (auto* me = self.Get()) me->RunWarmUp();
     }));
     RunWarmUp();
     Nimbrel::Common::Modules::Modules::All().Register(_contract);
@@ -77,12 +77,12 @@ void QualityDependent::OnEnabled() {
                    .ResolveAsync<Vantor::GameGraphics::CQM>()
                    .First()
                    .Subscribe([self](const std::shared_ptr<Vantor::GameGraphics::CQM>& c) {
-                       QualityDependent* me = self.get();
+                       QualityDependent* me = self.Get();
                        if (!me || me->IsBeingDestroyed() || !c || !c->QualityManager.HasValue())
                            return;
                        if (me->subscribed_) return;
                        me->qualityManager = c->QualityManager.Value();
-                       if (auto* qm = me->qualityManager.get()) {
+                       if (auto* qm = me->qualityManager.Get()) {
                            qm->AddOnQualityChanged(platform::Delegate<void()>::Bind(
                                me, &QualityDependent::Setup, "Setup"));
                            me->subscribed_ = true;
@@ -97,7 +97,7 @@ void QualityDependent::OnDestroyed() { Unsubscribe(); }
 void QualityDependent::Unsubscribe() {
     waiting_.Dispose();
     if (!subscribed_) return;
-    if (auto* qm = qualityManager.get())
+    if (auto* qm = qualityManager.Get())
         qm->RemoveOnQualityChanged(
             platform::Delegate<void()>::Bind(this, &QualityDependent::Setup, "Setup"));
     subscribed_ = false;
@@ -109,19 +109,19 @@ bool QualityDependent::IsHighQuality() const {
 
 void QualityDependent::Setup() {
     bool on = IsHighQuality();
-    if (auto* b = _heavyScript.get()) b->SetEnabled(on);
+    if (auto* b = _heavyScript.Get()) b->SetEnabled(on);
     for (auto& o : _heavyObjects)
-        if (auto* obj = o.get()) obj->SetActive(on);
+        if (auto* obj = o.Get()) obj->SetActive(on);
 }
 
 // --- RenderToTexture
 
 void RenderToTexture::CreatePhotoCam() {
-    if (auto* old = _camObject.get()) platform::Object::DestroyImmediate(old);
+    if (auto* old = _camObject.Get()) platform::Object::DestroyImmediate(old);
     _camObject.Reset();
     _photoCam.Reset();
     if (_renderTexture) _renderTexture->Release();
-    platform::Camera* target = _targetCamera.get();
+    platform::Camera* target = _targetCamera.Get();
     if (!target)
         throw std::invalid_argument("RenderToTexture \"" + ObjectName() +
                                     "\": field _targetCamera is not set");
@@ -130,7 +130,7 @@ void RenderToTexture::CreatePhotoCam() {
     _photoCam = copy.GetComponent<platform::Camera>();
     _renderTexture = platform::RenderTexture::Create(static_cast<int>(_textureSize.x),
                                                      static_cast<int>(_textureSize.y), 16);
-    if (auto* cam = _photoCam.get()) {
+    if (auto* cam = _photoCam.Get()) {
         cam->SetTargetTexture(_renderTexture);
         cam->SetBackgroundColor({0, 0, 0, 0});
     }
@@ -139,7 +139,7 @@ void RenderToTexture::CreatePhotoCam() {
 platform::Task<> RenderToTexture::TakeCollectionShots() {
     platform::Ref<RenderToTexture> self(this);
     platform::Ref<platform::Transform> collection = _collection;
-    if (!collection.get()) {
+    if (!collection.Get()) {
         platform::Log::Info("Collection object not set.");
         co_return;
     }
@@ -147,25 +147,25 @@ platform::Task<> RenderToTexture::TakeCollectionShots() {
         collection->GetChild(i).Owner().SetActive(false);
     int counter = 0;
     platform::Log::Info("[RenderToTexture]: Starting to take shots of collection items.");
-    for (int i = 0; collection.get() && i < collection->ChildCount(); ++i) {
+    for (int i = 0; collection.Get() && i < collection->ChildCount(); ++i) {
         ++counter;
         platform::Ref<platform::SceneObject> target = &collection->GetChild(i).Owner();
         target->SetActive(true);
         co_await Nimbrel::Common::Extensions::TimeSpanExtension::GetAwaiter(
             platform::TimeSpan::FromTicks(10));
-        RenderToTexture* me = self.get();
+        RenderToTexture* me = self.Get();
         if (!me) co_return;
-        if (target.get()) {
+        if (target.Get()) {
             std::string name = me->_nameFilesAccordingToObjectsNames
                                    ? target->Name()
                                    : me->_customCollectionShotNameWithIterator +
                                          platform::Format("({0})", counter);
             me->TakePhoto(name);
         }
-        if (auto* t = target.get()) t->SetActive(false);
+        if (auto* t = target.Get()) t->SetActive(false);
         co_await Nimbrel::Common::Extensions::TimeSpanExtension::GetAwaiter(
             platform::TimeSpan::FromTicks(10));
-        if (!self.get()) co_return;
+        if (!self.Get()) co_return;
     }
     platform::Log::Info("[RenderToTexture]: All collection items were shot.");
 }

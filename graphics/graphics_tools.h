@@ -96,7 +96,7 @@ public:
     void TakePhoto() {}
     virtual void TakePhoto(const std::string& customFileName) { (void)customFileName; }
 
-    platform::Camera* PhotoCam() const { return _photoCam.get(); }
+    platform::Camera* PhotoCam() const { return _photoCam.Get(); }
     const std::shared_ptr<platform::RenderTexture>& PhotoTexture() const { return _renderTexture; }
 
 private:

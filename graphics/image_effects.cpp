@@ -24,7 +24,7 @@ using Vantor::GameGraphics::QualityData;
 
 ImageEffects::~ImageEffects() { waiting_.Dispose(); }
 
-IQualityManager* ImageEffects::QualityManagerPtr() const { return qualityManager.get(); }
+IQualityManager* ImageEffects::QualityManagerPtr() const { return qualityManager.Get(); }
 
 glm::vec4 ImageEffects::NormalizeColor(glm::vec4 c) {
     float mean = (c.r + c.g + c.b) / 3.0f;
@@ -39,7 +39,7 @@ void ImageEffects::OnEnabled() {
     platform::Ref<ImageEffects> self(this);
     waiting_ = Nimbrel::Common::Modules::Modules::All().ResolveAsync<CQM>().First().Subscribe(
         [self](const std::shared_ptr<CQM>& contract) {
-            ImageEffects* me = self.get();
+            ImageEffects* me = self.Get();
             if (!me || !contract) return;
             if (contract->QualityManager.HasValue())
                 me->SetQualityManager(contract->QualityManager.Value());
@@ -71,7 +71,7 @@ void ImageEffects::SetSubscribed(bool on) {
 
 void ImageEffects::Clear() {
     platform::RenderTexture::SetActive(nullptr);
-    if (auto* cam = MainCamera.get()) cam->SetTargetTexture(nullptr);
+    if (auto* cam = MainCamera.Get()) cam->SetTargetTexture(nullptr);
     if (_mainCameraRT) {
         platform::Object::DestroyImmediate(_mainCameraRT.get());
         _mainCameraRT.reset();
@@ -79,7 +79,7 @@ void ImageEffects::Clear() {
 }
 
 void ImageEffects::ReleaseTargetTexture() {
-    if (auto* cam = MainCamera.get()) cam->SetTargetTexture(nullptr);
+    if (auto* cam = MainCamera.Get()) cam->SetTargetTexture(nullptr);
 }
 
 void ImageEffects::Initialize() {
@@ -91,8 +91,8 @@ void ImageEffects::Initialize() {
         if (auto* cam = Owner().GetComponent<platform::Camera>()) cam->SetEnabled(false);
         return;
     }
-    if (!MainCamera.get()) MainCamera = platform::Camera::Main();
-    platform::Camera* main = MainCamera.get();
+    if (!MainCamera.Get()) MainCamera = platform::Camera::Main();
+    platform::Camera* main = MainCamera.Get();
     if (!main) return;
 
     if (_screenSizeOrigin == glm::vec2(0, 0))
@@ -138,13 +138,13 @@ void ImageEffects::Initialize() {
 
 void ImageEffects::OnPreRender() {
     if (MainCamera != _prevMainCamera) {
-        if (auto* prev = _prevMainCamera.get())
+        if (auto* prev = _prevMainCamera.Get())
             if (prev->TargetTexture() == _mainCameraRT) prev->SetTargetTexture(nullptr);
-        if (auto* cam = MainCamera.get()) cam->SetTargetTexture(_mainCameraRT);
+        if (auto* cam = MainCamera.Get()) cam->SetTargetTexture(_mainCameraRT);
         _prevMainCamera = MainCamera;
     }
-    platform::Camera* main = MainCamera.get();
-    platform::Camera* fx = _imageEffectsCamera.get();
+    platform::Camera* main = MainCamera.Get();
+    platform::Camera* fx = _imageEffectsCamera.Get();
     if (!main || !fx) return;
     fx->SetDepth(main->Depth() + 1);
     fx->SetFieldOfView(main->FieldOfView());
@@ -156,7 +156,7 @@ void ImageEffects::OnPreRender() {
 }
 
 void ImageEffects::OnFrame() {
-    if (auto* main = MainCamera.get()) {
+    if (auto* main = MainCamera.Get()) {
         auto& from = main->GetTransform();
         auto& to = GetTransform();
         to.SetPosition(from.Position());

@@ -68,7 +68,7 @@ void QualityManager::SetAndroidOverrideForTest(int on) { g_androidOverride = on;
 
 QualityData* QualityManager::CurrentQualityData() const {
     // The entry lives in the configuration; a configuration gone means no data.
-    return _qualityConfig.get() ? current_ : nullptr;
+    return _qualityConfig.Get() ? current_ : nullptr;
 }
 
 void QualityManager::OnEnabled() {
@@ -81,7 +81,7 @@ void QualityManager::InitManager() {
     ReadQuality();
     ApplyQualityData();
     VantorLog::Log("Quality level: " + QualityName(quality_));
-    if (auto* cam = _qualityCamera.get()) cam->AddComponent<ImageEffects>();
+    if (auto* cam = _qualityCamera.Get()) cam->AddComponent<ImageEffects>();
 }
 
 void QualityManager::ReadQuality() {
@@ -130,7 +130,7 @@ void QualityManager::SetEngineQualityLevel(const std::string& name) {
 }
 
 void QualityManager::ApplyQualityData() {
-    QualityConfig* config = _qualityConfig.get();
+    QualityConfig* config = _qualityConfig.Get();
     if (!config)
         throw std::invalid_argument("QualityManager \"" + ObjectName() +
                                     "\": field _qualityConfig is not set");

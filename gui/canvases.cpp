@@ -34,7 +34,7 @@ void CanvasBase::OnWake() {
 }
 
 void CanvasBase::OnFirstFrame() {
-    CanvasScaler* scaler = scaler_.get();
+    CanvasScaler* scaler = scaler_.Get();
     if (!scaler) return;
     if (scaler->UiScaleMode() == CanvasScaler::ScaleMode::ConstantPixelSize)
         scaler->SetScaleFactor(static_cast<float>(UiScreen::Width()) / kReferenceWidth);
@@ -52,7 +52,7 @@ glm::vec2 StaticCanvas::ReferenceResolution() const {
 }
 
 void StaticCanvas::OnWake() {
-    if (Instance().alive()) {
+    if (Instance().IsAlive()) {
         Destroy(&Owner());
         return;
     }
@@ -72,7 +72,7 @@ void StaticCanvas::OnFrame() {
     }
     bool blocked = _inputBlocked;
     for (auto& ref : currentAnimators) {
-        Animator* a = ref.get();
+        Animator* a = ref.Get();
         if (!a) continue;
         AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo(0);
         if (info.loop || info.speed * info.speedMultiplier <= 0.0f) continue;
@@ -83,7 +83,7 @@ void StaticCanvas::OnFrame() {
         }
     }
     if (!canvasGroup) canvasGroup = Ref<CanvasGroup>(Owner().GetComponent<CanvasGroup>());
-    if (CanvasGroup* g = canvasGroup.get()) g->SetInteractable(!blocked);
+    if (CanvasGroup* g = canvasGroup.Get()) g->SetInteractable(!blocked);
 }
 
 Ref<DynamicCanvas>& DynamicCanvas::Instance() { return PerRun<DynamicSlot>().instance; }

@@ -18,11 +18,11 @@ class CanvasBase : public platform::Behaviour {
 public:
     CanvasBase() = default;
 
-    platform::RectTransform* CanvasTransform() const { return _canvasTransform.get(); }
+    platform::RectTransform* CanvasTransform() const { return _canvasTransform.Get(); }
     platform::UiRectF CanvasRect() const {
         return _canvasTransform ? _canvasTransform->Rect() : platform::UiRectF{};
     }
-    platform::Canvas* CanvasObject() const { return canvasObject_.get(); }
+    platform::Canvas* CanvasObject() const { return canvasObject_.Get(); }
 
     virtual platform::CanvasScaler::ScaleMode GetUiScaleMode() const {
         return platform::CanvasScaler::ScaleMode::ConstantPixelSize;
@@ -32,7 +32,7 @@ public:
     void OnFirstFrame() override;
 
 protected:
-    platform::CanvasScaler* Scaler() const { return scaler_.get(); }
+    platform::CanvasScaler* Scaler() const { return scaler_.Get(); }
 
 private:
     platform::Ref<platform::CanvasScaler> scaler_;
@@ -48,9 +48,9 @@ public:
     // Authored.
     platform::Ref<platform::CanvasGroup> fadeCanvasGroup;
 
-    // The live static canvas (it keeps pointing at a destroyed one: check with alive()).
+    // The live static canvas (it keeps pointing at a destroyed one: check with IsAlive()).
     static platform::Ref<StaticCanvas>& Instance();
-    platform::CanvasGroup* FadeCanvasGroup() const { return fadeCanvasGroup.get(); }
+    platform::CanvasGroup* FadeCanvasGroup() const { return fadeCanvasGroup.Get(); }
     void SetInputBlock(bool blocked) { _inputBlocked = blocked; }
     glm::vec2 ReferenceResolution() const;
 
@@ -75,8 +75,8 @@ public:
     platform::Ref<platform::RectTransform> _temporaryContainer;
 
     static platform::Ref<DynamicCanvas>& Instance();
-    platform::RectTransform* PersistentContainer() const { return _persistentContainer.get(); }
-    platform::RectTransform* TemporaryContainer() const { return _temporaryContainer.get(); }
+    platform::RectTransform* PersistentContainer() const { return _persistentContainer.Get(); }
+    platform::RectTransform* TemporaryContainer() const { return _temporaryContainer.Get(); }
     glm::vec2 Resolution() const;
     void SetCanvasesEnabled(bool enabled);
 

@@ -42,12 +42,12 @@ void GentleAnimation::SetOnPercentPlayed(FinishCallback onPercentPlayed, float v
 }
 
 void GentleAnimation::Play(const std::string& clipName, FinishCallback onFinish) {
-    Animation* a = _animation.get();
+    Animation* a = _animation.Get();
     PlayState(a ? a->GetState(clipName) : nullptr, std::move(onFinish));
 }
 
 void GentleAnimation::PlayClipByIndex(int index, FinishCallback onFinish) {
-    Animation* a = _animation.get();
+    Animation* a = _animation.Get();
     PlayState(a ? AnimationExtensions::GetClipByIndex(*a, index) : nullptr, std::move(onFinish));
 }
 
@@ -65,7 +65,7 @@ void GentleAnimation::PlayState(AnimationState* state, FinishCallback onFinish) 
 }
 
 void GentleAnimation::SampleAnimFrame() {
-    Animation* a = _animation.get();
+    Animation* a = _animation.Get();
     if (!_clipState || !a) {
         VantorLog::LogWarning("Call SampleAnimFrame before initialization");
         return;

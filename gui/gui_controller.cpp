@@ -19,7 +19,7 @@ namespace Vantor::Gui {
 
 namespace {
 int StaticCanvasOrder() {
-    Canvases::StaticCanvas* sc = Canvases::StaticCanvas::Instance().get();
+    Canvases::StaticCanvas* sc = Canvases::StaticCanvas::Instance().Get();
     Canvas* c = sc ? sc->CanvasObject() : nullptr;
     return c ? c->SortingOrder() : 0;
 }
@@ -57,7 +57,7 @@ void GuiControllerBase::Hide(bool hidden) {
 
 void GuiController::Setup(DisplayMode displayMode) {
     GuiControllerBase::Setup(displayMode);
-    Canvas* canvas = _canvas.get();
+    Canvas* canvas = _canvas.Get();
     if (!canvas) return;
     sortingOrder_ = canvas->SortingOrder();
     if (!forceNoAutoSorting) {
@@ -69,7 +69,7 @@ void GuiController::Setup(DisplayMode displayMode) {
 }
 
 void GuiController::ResetSortingOrder() {
-    if (Canvas* canvas = _canvas.get()) canvas->SetSortingOrder(StaticCanvasOrder() + 2);
+    if (Canvas* canvas = _canvas.Get()) canvas->SetSortingOrder(StaticCanvasOrder() + 2);
 }
 
 void GuiController::FinishOpen() {
@@ -86,13 +86,13 @@ void GuiController::AnimateOpen() {
             return Animate("open", _openSpeed, [this] { FinishOpen(); });
         case AnimationType::GentleAnimation:
             StopCurrentAnimationRoutine();
-            if (Vantor::Utils::GentleAnimation* g = _gentleAnimation.get()) {
+            if (Vantor::Utils::GentleAnimation* g = _gentleAnimation.Get()) {
                 g->Stop();
                 // Another component, which may outlive this one: hold the controller by handle.
                 g->PlayClipByIndex(
                     static_cast<int>(GentleAnimationType::Open),
                     [self = Ref<GuiController>(this)](const std::optional<std::string>&) {
-                        if (GuiController* c = self.get()) c->FinishOpen();
+                        if (GuiController* c = self.Get()) c->FinishOpen();
                     });
             } else {
                 VantorLog::LogWarningFormat("No GentleAnimation for {0}", GetType().FullName());
@@ -109,7 +109,7 @@ void GuiController::AnimateOpen() {
                 });
             return;
         case AnimationType::PopupTweener:
-            if (GuiPopupTweener* p = _popupTweener.get())
+            if (GuiPopupTweener* p = _popupTweener.Get())
                 p->StartOpenTween();
             else
                 VantorLog::LogWarningFormat("No PopupFX for {0}", GetType().FullName());
@@ -133,11 +133,11 @@ void GuiController::AnimateClose() {
             return Animate("close", _closeSpeed, [this] { FinishClose(); });
         case AnimationType::GentleAnimation:
             StopCurrentAnimationRoutine();
-            if (Vantor::Utils::GentleAnimation* g = _gentleAnimation.get()) {
+            if (Vantor::Utils::GentleAnimation* g = _gentleAnimation.Get()) {
                 g->PlayClipByIndex(
                     static_cast<int>(GentleAnimationType::Close),
                     [self = Ref<GuiController>(this)](const std::optional<std::string>&) {
-                        if (GuiController* c = self.get()) c->FinishClose();
+                        if (GuiController* c = self.Get()) c->FinishClose();
                     });
             } else {
                 VantorLog::LogWarningFormat("No GentleAnimation for {0}", GetType().FullName());

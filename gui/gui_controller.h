@@ -30,7 +30,7 @@ public:
 
     bool DontDestroyWhenClose() const { return _dontDestroyWhenClose; }
     DisplayMode GetDisplayMode() const { return _displayMode; }
-    platform::Canvas* OwnCanvas() const { return _canvas.get(); }
+    platform::Canvas* OwnCanvas() const { return _canvas.Get(); }
     bool IsHidden() const { return isHidden_; }
 
     platform::Multicast<void(bool)> HiddenStateChanged;
@@ -139,7 +139,7 @@ protected:
 
     platform::CompositeDisposable LifetimeDisposables;
     platform::CompositeDisposable ButtonBindings;
-    IGuiManager* GuiManager() const { return _guiManager.get(); }
+    IGuiManager* GuiManager() const { return _guiManager.Get(); }
 
 private:
     void FinishOpen();

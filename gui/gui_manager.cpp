@@ -29,7 +29,7 @@ void GuiManager::OnFirstFrame() {
     using Nimbrel::Common::Extensions::ContractExtension;
     _contract = ContractExtension::Get<CGUI>(this, std::string());
     _guiTemplatePool = Ref<TemplatePool>(TemplatePool::Find("GuiPool"));
-    Canvases::StaticCanvas* sc = _staticCanvas.get();
+    Canvases::StaticCanvas* sc = _staticCanvas.Get();
     _root = platform::Ref<platform::Transform>(sc ? &sc->GetTransform() : &GetTransform());
     _factory = std::make_unique<GuiFactory>();
 
@@ -65,23 +65,23 @@ void GuiManager::OnDestroyed() {
 
 void GuiManager::Dispose() {
     _lifetimeDisposables.Clear();
-    if (BackButtonListener* l = _backButtonListener.get()) l->OnBackButton -= backHandler_;
+    if (BackButtonListener* l = _backButtonListener.Get()) l->OnBackButton -= backHandler_;
 }
 
 // --- back key
 
 void GuiManager::AddOnBackButton(Delegate<void()> callback) {
-    if (BackButtonListener* l = _backButtonListener.get()) l->OnBackButton += std::move(callback);
+    if (BackButtonListener* l = _backButtonListener.Get()) l->OnBackButton += std::move(callback);
 }
 void GuiManager::RemoveOnBackButton(const Delegate<void()>& callback) {
-    if (BackButtonListener* l = _backButtonListener.get()) l->OnBackButton -= callback;
+    if (BackButtonListener* l = _backButtonListener.Get()) l->OnBackButton -= callback;
 }
 
 void GuiManager::OnAndroidBackButtonPressed() {
     std::vector<Ref<GuiControllerBase>> walk;
     for (auto it = _guiStack.rbegin(); it != _guiStack.rend(); ++it) walk.push_back(it->Controller);
     for (auto& ref : walk)
-        if (GuiControllerBase* c = ref.get())
+        if (GuiControllerBase* c = ref.Get())
             if (c->OnAndroidBackButton()) return;
     OnAndroidBackButtonPressedAndNobodyCares();
 }
@@ -89,10 +89,10 @@ void GuiManager::OnAndroidBackButtonPressed() {
 void GuiManager::DisableBackButtonProcessing(bool flag, std::int32_t priority) {
     if (priority < _priorityOfDisableBackButtonProcessing) return;
     _priorityOfDisableBackButtonProcessing = priority;
-    if (BackButtonListener* l = _backButtonListener.get()) l->DisableProcessing = flag;
+    if (BackButtonListener* l = _backButtonListener.Get()) l->DisableProcessing = flag;
 }
 void GuiManager::DisableBackButtonProcessing(bool flag) {
-    if (BackButtonListener* l = _backButtonListener.get()) l->DisableProcessing = flag;
+    if (BackButtonListener* l = _backButtonListener.Get()) l->DisableProcessing = flag;
 }
 
 // --- queries
@@ -104,35 +104,35 @@ std::string GuiManager::LastOpenedGui() const {
 std::vector<GuiControllerBase*> GuiManager::GetAllControllers() const {
     std::vector<GuiControllerBase*> out;
     for (auto& e : _guiStack)
-        if (GuiControllerBase* c = e.Controller.get()) out.push_back(c);
+        if (GuiControllerBase* c = e.Controller.Get()) out.push_back(c);
     return out;
 }
 
 GuiControllerBase* GuiManager::TryGet(const TypeInfo& type) {
     for (auto& e : _guiStack)
-        if (GuiControllerBase* c = e.Controller.get())
+        if (GuiControllerBase* c = e.Controller.Get())
             if (c->GetType().IsA(type)) return c;
     return nullptr;
 }
 
 GuiControllerBase* GuiManager::GetStackLast() const {
-    return _guiStack.empty() ? nullptr : _guiStack.back().Controller.get();
+    return _guiStack.empty() ? nullptr : _guiStack.back().Controller.Get();
 }
 GuiControllerBase* GuiManager::GetStackLast(DisplayMode mode) const {
     for (auto it = _guiStack.rbegin(); it != _guiStack.rend(); ++it)
-        if (it->Mode == mode) return it->Controller.get();
+        if (it->Mode == mode) return it->Controller.Get();
     return nullptr;
 }
 std::vector<GuiControllerBase*> GuiManager::GetStack(DisplayMode mode) const {
     std::vector<GuiControllerBase*> out;
     for (auto& e : _guiStack)
         if (e.Mode == mode)
-            if (GuiControllerBase* c = e.Controller.get()) out.push_back(c);
+            if (GuiControllerBase* c = e.Controller.Get()) out.push_back(c);
     return out;
 }
 bool GuiManager::HasOpenWindows() const {
     for (auto& e : _guiStack)
-        if (GuiControllerBase* c = e.Controller.get())
+        if (GuiControllerBase* c = e.Controller.Get())
             if (c->SortsInOwnCanvas()) return true;
     return false;
 }
@@ -143,7 +143,7 @@ bool GuiManager::ModalWindowOpened() const {
 int GuiManager::GetCurrentMaxSortingOrder() const {
     int best = 0;
     for (auto& e : _guiStack)
-        if (GuiControllerBase* c = e.Controller.get()) best = std::max(best, c->SortingOrder());
+        if (GuiControllerBase* c = e.Controller.Get()) best = std::max(best, c->SortingOrder());
     return best;
 }
 
@@ -155,7 +155,7 @@ void GuiManager::WaitFor(const TypeInfo& type, std::function<void(GuiControllerB
     runner->Run([](Ref<GuiManager> self, const TypeInfo* t,
                    std::function<void(GuiControllerBase&)> cb) -> Routine {
         for (;;) {
-            if (GuiManager* m = self.get())
+            if (GuiManager* m = self.Get())
                 if (GuiControllerBase* c = m->TryGet(*t)) {
                     cb(*c);
                     co_return;
@@ -216,14 +216,14 @@ GuiControllerBase* GuiManager::Show(const TypeInfo& type, DisplayMode mode) {
         std::vector<Ref<GuiControllerBase>> screens;
         for (GuiControllerBase* c : GetStack(DisplayMode::Screen)) screens.emplace_back(c);
         for (auto& r : screens)
-            if (GuiControllerBase* c = r.get()) Close(c, true);
+            if (GuiControllerBase* c = r.Get()) Close(c, true);
     }
     if (!_factory) _factory = std::make_unique<GuiFactory>();
     SceneObject& obj = _factory->CreateGuiObject(type);
     auto* controller = dynamic_cast<GuiControllerBase*>(obj.GetComponent(type));
     if (!controller) {
         VantorLog::LogErrorFormat("GUI object {0} has no {1}", obj.Name(), type.FullName());
-        if (TemplatePool* pool = _guiTemplatePool.get()) pool->Despawn(obj);
+        if (TemplatePool* pool = _guiTemplatePool.Get()) pool->Despawn(obj);
         throw std::runtime_error("GUI object " + obj.Name() + " has no " + type.FullName());
     }
     controller->AnimateOpen();
@@ -234,7 +234,7 @@ GuiControllerBase* GuiManager::Show(const TypeInfo& type, DisplayMode mode) {
 void GuiManager::SetEnvironment(GuiControllerBase& controller) { controller.SetEnvironment(this); }
 
 void GuiManager::ResetPlacement(SceneObject& obj) {
-    if (Transform* root = _root.get()) obj.SetParent(&root->Owner(), true);
+    if (Transform* root = _root.Get()) obj.SetParent(&root->Owner(), true);
     Transform& t = obj.GetTransform();
     t.SetLocalPosition(glm::vec3(0.0f));
     t.SetLocalScale(glm::vec3(1.0f));
@@ -261,7 +261,7 @@ void GuiManager::Place(GuiControllerBase& controller, DisplayMode mode) {
     if (rules.hidesDialogs)
         for (auto& e : _guiStack)
             if (IsDialogMode(e.Mode))
-                if (GuiControllerBase* c = e.Controller.get()) c->Hide(true);
+                if (GuiControllerBase* c = e.Controller.Get()) c->Hide(true);
 
     if (rules.belowPersistent && persistent != _guiStack.end()) {
         SceneObject* persistentObj =
@@ -280,10 +280,10 @@ void GuiManager::Place(GuiControllerBase& controller, DisplayMode mode) {
     if (rules.closesDialogs) {
         std::vector<Ref<GuiControllerBase>> others;
         for (auto& e : _guiStack)
-            if (IsDialogMode(e.Mode) && e.Controller.get() != &controller)
+            if (IsDialogMode(e.Mode) && e.Controller.Get() != &controller)
                 others.push_back(e.Controller);
         for (auto& r : others)
-            if (GuiControllerBase* c = r.get()) Close(c, true);
+            if (GuiControllerBase* c = r.Get()) Close(c, true);
     }
 }
 
@@ -294,18 +294,18 @@ void GuiManager::CreateModal() {
         if (!_factory) _factory = std::make_unique<GuiFactory>();
         _modal = Ref<SceneObject>(&_factory->CreateModalObject());
     }
-    if (SceneObject* m = _modal.get()) ResetPlacement(*m);
+    if (SceneObject* m = _modal.Get()) ResetPlacement(*m);
 }
 
 void GuiManager::UpdateModal() {
-    SceneObject* modal = _modal.get();
+    SceneObject* modal = _modal.Get();
     if (!modal) return;
     modal->SetAsLastSibling();
     int best = 0;
     GuiControllerBase* dialog = nullptr;
     for (auto& e : _guiStack) {
         if (!IsDialogMode(e.Mode)) continue;
-        GuiControllerBase* c = e.Controller.get();
+        GuiControllerBase* c = e.Controller.Get();
         if (!c) continue;
         const int index = c->Owner().SiblingIndex();
         if (index > best) {
@@ -318,7 +318,7 @@ void GuiManager::UpdateModal() {
 
     GuiControllerBase* top = nullptr;
     for (auto it = _guiStack.rbegin(); it != _guiStack.rend(); ++it)
-        if (GuiControllerBase* c = it->Controller.get())
+        if (GuiControllerBase* c = it->Controller.Get())
             if (c->SortsInOwnCanvas()) {
                 top = c;
                 break;
@@ -335,20 +335,20 @@ void GuiManager::UpdateModal() {
 }
 
 void GuiManager::InitModal(GuiControllerBase* dialog) {
-    SceneObject* modal = _modal.get();
+    SceneObject* modal = _modal.Get();
     if (!modal) return;
     modal->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
     if (Modal* m = modal->GetComponent<Modal>()) m->Init(this, dialog);
 }
 
 Transform* GuiManager::PoolTransform() const {
-    TemplatePool* pool = _guiTemplatePool.get();
+    TemplatePool* pool = _guiTemplatePool.Get();
     return pool ? &pool->GetTransform() : nullptr;
 }
 
 void GuiManager::DespawnModal() {
-    if (SceneObject* m = _modal.get()) {
-        if (TemplatePool* pool = _guiTemplatePool.get())
+    if (SceneObject* m = _modal.Get()) {
+        if (TemplatePool* pool = _guiTemplatePool.Get())
             pool->Despawn(*m);
         else
             Destroy(m);
@@ -365,7 +365,7 @@ void GuiManager::Despawn(GuiControllerBase& controller) {
         obj.SetActive(false);
         return;
     }
-    if (TemplatePool* pool = _guiTemplatePool.get())
+    if (TemplatePool* pool = _guiTemplatePool.Get())
         pool->Despawn(obj);
     else
         Destroy(&obj);
@@ -382,7 +382,7 @@ void GuiManager::DespawnAfterAnimation(GuiControllerBase& controller,
     controller.OnClose = [] {};
     // A newer close of the same GUI takes the place of an unfinished one.
     std::erase_if(pendingCloses_, [&](const PendingClose& p) {
-        return !p.controller || p.controller.get() == &controller;
+        return !p.controller || p.controller.Get() == &controller;
     });
     pendingCloses_.push_back({Ref<GuiControllerBase>(&controller), std::move(continuation)});
     // Bound to this manager: a controller that finishes after the manager is gone calls nothing.
@@ -395,7 +395,7 @@ void GuiManager::OnCloseFinished(GuiControllerBase& controller) {
     controller.CloseFinished -= CloseFinishedHandler();
     auto it =
         std::find_if(pendingCloses_.begin(), pendingCloses_.end(),
-                     [&](const PendingClose& p) { return p.controller.get() == &controller; });
+                     [&](const PendingClose& p) { return p.controller.Get() == &controller; });
     if (it == pendingCloses_.end()) return;
     // Out of the list first: the continuation may close this GUI again.
     auto continuation = std::move(it->continuation);
@@ -408,7 +408,7 @@ void GuiManager::Close(GuiControllerBase* controller, bool animate) {
     if (!controller) return;
     VantorLog::LogFormat("Close GUI: {0}", controller->GetType().Name());
     auto it = std::find_if(_guiStack.begin(), _guiStack.end(),
-                           [&](const DisplayVO& e) { return e.Controller.get() == controller; });
+                           [&](const DisplayVO& e) { return e.Controller.Get() == controller; });
     if (it == _guiStack.end()) {
         VantorLog::LogWarningFormat("Cannot close screen {0}. It's not in the GUI stack",
                                     controller->GetType().FullName());
@@ -417,7 +417,7 @@ void GuiManager::Close(GuiControllerBase* controller, bool animate) {
     const DisplayMode mode = it->Mode;
     _guiStack.erase(it);
     Ref<GuiControllerBase> ref(controller);
-    auto continuation = [this, ref, mode] { CloseContinuation(ref.get(), mode); };
+    auto continuation = [this, ref, mode] { CloseContinuation(ref.Get(), mode); };
     if (animate) {
         DespawnAfterAnimation(*controller, continuation);
     } else {
@@ -431,7 +431,7 @@ void GuiManager::CloseContinuation(GuiControllerBase* controller, DisplayMode mo
     if (dialog) {
         for (auto it = _guiStack.rbegin(); it != _guiStack.rend(); ++it)
             if (IsDialogMode(it->Mode)) {
-                if (GuiControllerBase* c = it->Controller.get())
+                if (GuiControllerBase* c = it->Controller.Get())
                     if (c->IsHidden()) {
                         c->Hide(false);
                         c->AnimateOpen();
@@ -469,7 +469,7 @@ void GuiManager::CloseEach(const std::function<bool(const DisplayVO&)>& match) {
     for (auto& e : _guiStack)
         if (match(e)) matching.push_back(e.Controller);
     for (auto& r : matching)
-        if (GuiControllerBase* c = r.get()) Close(c, true);
+        if (GuiControllerBase* c = r.Get()) Close(c, true);
 }
 
 void GuiManager::CloseAll() {
@@ -477,14 +477,14 @@ void GuiManager::CloseAll() {
     auto stack = std::move(_guiStack);
     _guiStack.clear();
     for (auto& e : stack)
-        if (GuiControllerBase* c = e.Controller.get()) DespawnAfterAnimation(*c, {});
+        if (GuiControllerBase* c = e.Controller.Get()) DespawnAfterAnimation(*c, {});
 }
 
 void GuiManager::CloseAll(const std::function<bool(GuiControllerBase*)>& predicate) {
     DespawnModal();
     std::vector<Ref<GuiControllerBase>> matching;
     for (auto it = _guiStack.begin(); it != _guiStack.end();) {
-        GuiControllerBase* c = it->Controller.get();
+        GuiControllerBase* c = it->Controller.Get();
         if (c && predicate(c)) {
             matching.push_back(it->Controller);
             it = _guiStack.erase(it);
@@ -493,13 +493,13 @@ void GuiManager::CloseAll(const std::function<bool(GuiControllerBase*)>& predica
         }
     }
     for (auto& r : matching)
-        if (GuiControllerBase* c = r.get()) DespawnAfterAnimation(*c, {});
+        if (GuiControllerBase* c = r.Get()) DespawnAfterAnimation(*c, {});
 }
 
 void GuiManager::ImmediatelyCloseAllExcept(const std::vector<const TypeInfo*>* types) {
     if (!types) throw std::invalid_argument("Value cannot be null. (Parameter 'types')");
     for (auto& e : _guiStack)
-        if (GuiControllerBase* c = e.Controller.get()) c->DisableAnimation();
+        if (GuiControllerBase* c = e.Controller.Get()) c->DisableAnimation();
     CloseAllExcept(types);
 }
 
@@ -511,10 +511,10 @@ void GuiManager::CloseAllExcept(const std::vector<const TypeInfo*>* types) {
     if (!listed(Modal::StaticType())) DespawnModal();
     std::vector<DisplayVO> copy(_guiStack.begin(), _guiStack.end());
     for (auto& e : copy) {
-        GuiControllerBase* c = e.Controller.get();
+        GuiControllerBase* c = e.Controller.Get();
         if (!c || listed(c->GetType())) continue;
         DespawnAfterAnimation(*c, {});
-        _guiStack.remove_if([&](const DisplayVO& x) { return x.Controller.get() == c; });
+        _guiStack.remove_if([&](const DisplayVO& x) { return x.Controller.Get() == c; });
         onGuiStackChanged_(c, false);
     }
     topChanged_(GetStackLast());
@@ -523,7 +523,7 @@ void GuiManager::CloseAllExcept(const std::vector<const TypeInfo*>* types) {
 // --- fader
 
 void GuiManager::FadeIn(const CGUI::FadeArgs& args) {
-    Canvases::StaticCanvas* sc = _staticCanvas.get();
+    Canvases::StaticCanvas* sc = _staticCanvas.Get();
     CanvasGroup* group = sc ? sc->FadeCanvasGroup() : nullptr;
     if (!group) {
         Log::Error("No fade canvas group attached");
@@ -543,7 +543,7 @@ void GuiManager::FadeIn(const CGUI::FadeArgs& args) {
 }
 
 void GuiManager::FadeOut(const CGUI::FadeArgs& args) {
-    Canvases::StaticCanvas* sc = _staticCanvas.get();
+    Canvases::StaticCanvas* sc = _staticCanvas.Get();
     CanvasGroup* group = sc ? sc->FadeCanvasGroup() : nullptr;
     if (!group) {
         Log::Error("No fade canvas group attached");
@@ -556,7 +556,7 @@ void GuiManager::FadeOut(const CGUI::FadeArgs& args) {
     Ref<CanvasGroup> ref(group);
     auto done = args.second;
     options.onComplete = [ref, done] {
-        if (CanvasGroup* g = ref.get()) g->SetBlocksRaycasts(false);
+        if (CanvasGroup* g = ref.Get()) g->SetBlocksRaycasts(false);
         if (done) done();
     };
     _fadeTweener = Tweens::Fade(*group, 0.0f, args.first, options);

@@ -82,9 +82,9 @@ public:
     void Dispose() override;
 
     // The backdrop while one is shown.
-    platform::SceneObject* ModalObject() const { return _modal.get(); }
+    platform::SceneObject* ModalObject() const { return _modal.Get(); }
     const std::list<DisplayVO>& Stack() const { return _guiStack; }
-    BackButtonListener* BackButton() const { return _backButtonListener.get(); }
+    BackButtonListener* BackButton() const { return _backButtonListener.Get(); }
 
     void OnFirstFrame() override;
     void OnDisabled() override;

@@ -20,13 +20,13 @@ void Pool::ResetLocal(Transform& t) {
 }
 
 void Pool::Allocate(int count) {
-    const SceneObject* tmpl = template_.get();
+    const SceneObject* tmpl = template_.Get();
     if (!tmpl) {
         Vantor::Utils::VantorLog::LogError("GUI pool template is gone");
         return;
     }
     for (int i = 0; i < count; ++i) {
-        SceneObject& obj = SceneObject::Instantiate(*tmpl, _parent.get(), false);
+        SceneObject& obj = SceneObject::Instantiate(*tmpl, _parent.Get(), false);
         ResetLocal(obj.GetTransform());
         obj.SetActive(false);
         auto* pc = obj.AddComponent<PoolComponent>();
@@ -37,10 +37,10 @@ void Pool::Allocate(int count) {
 
 SceneObject& Pool::Spawn() {
     // Instances destroyed by someone else while free are skipped.
-    while (!_freeObjects.empty() && !_freeObjects.back().alive()) _freeObjects.pop_back();
+    while (!_freeObjects.empty() && !_freeObjects.back().IsAlive()) _freeObjects.pop_back();
     if (_freeObjects.empty()) Allocate(1);
     if (_freeObjects.empty()) throw std::runtime_error("GUI pool has no template to instantiate");
-    SceneObject& obj = *_freeObjects.back().get();
+    SceneObject& obj = *_freeObjects.back().Get();
     _freeObjects.pop_back();
     obj.SetActive(true);
     _spawnedObjects.insert(obj.InstanceId());
@@ -55,7 +55,7 @@ void Pool::PlaceInParent(SceneObject& obj, Transform* parent, bool saveOffests) 
     t.SetLocalScale(glm::vec3(1.0f));
     if (saveOffests) {
         auto* r = RectOf(obj);
-        const SceneObject* tmpl = template_.get();
+        const SceneObject* tmpl = template_.Get();
         auto* tr = tmpl ? RectOf(*tmpl) : nullptr;
         if (r && tr) {
             r->SetOffsetMin(tr->OffsetMin());
@@ -70,7 +70,7 @@ void Pool::Unspawn(SceneObject& object) {
         Vantor::Utils::VantorLog::LogError("Trying to unspawn object from another pool");
         return;
     }
-    Transform* parent = _parent.get();
+    Transform* parent = _parent.Get();
     object.SetParent(parent ? &parent->Owner() : nullptr, true);
     ResetLocal(object.GetTransform());
     object.SetActive(false);
@@ -97,7 +97,7 @@ PoolManager& PoolManager::Instance() {
         SceneObject& obj = SceneObject::Create("PoolManager");
         slot = Ref<PoolManager>(obj.AddComponent<PoolManager>());
     }
-    return *slot.get();
+    return *slot.Get();
 }
 
 std::shared_ptr<Pool> PoolManager::GetPool(const SceneObject& templateObject) {

@@ -11,7 +11,7 @@ namespace Vantor::Gui {
 
 void GuiPopupTweener::CancelTween() {
     for (auto& e : elements)
-        if (Transform* t = e.get()) Tweens::Kill(t->Owner(), true);
+        if (Transform* t = e.Get()) Tweens::Kill(t->Owner(), true);
 }
 
 void GuiPopupTweener::StartOpenTween() { OpenSequence().Forget(); }
@@ -19,14 +19,14 @@ void GuiPopupTweener::StartOpenTween() { OpenSequence().Forget(); }
 Task<> GuiPopupTweener::OpenSequence() {
     CancelTween();
     for (auto& e : elements)
-        if (Transform* t = e.get())
+        if (Transform* t = e.Get())
             if (t->Owner().ActiveInHierarchy()) t->SetLocalScale(glm::vec3(0.0f));
     // A copy: the list may change while the sequence waits.
     const auto list = elements;
     const float time = animationTime, delay = delayBetweenElements, start = startScale;
     const AnimationCurve curve = animationCurve;
     for (auto& e : list) {
-        Transform* t = e.get();
+        Transform* t = e.Get();
         if (!t || !t->Owner().ActiveInHierarchy()) continue;
         t->SetLocalScale(glm::vec3(start));
         TweenOptions options;
@@ -34,7 +34,7 @@ Task<> GuiPopupTweener::OpenSequence() {
         options.target = Ref<Object>(&t->Owner());
         Ref<Transform> ref(t);
         options.onComplete = [ref] {
-            if (Transform* x = ref.get()) x->SetLocalScale(glm::vec3(1.0f));
+            if (Transform* x = ref.Get()) x->SetLocalScale(glm::vec3(1.0f));
         };
         Tweens::Scale(*t, 1.0f, time, options);
         co_await Nimbrel::Common::Extensions::TimeSpanExtension::GetAwaiter(

@@ -20,7 +20,7 @@ public:
 
     void Init(IGuiManager* guiManager, GuiControllerBase* dialogController);
     void OnClicked();
-    GuiControllerBase* DialogController() const { return _dialogController.get(); }
+    GuiControllerBase* DialogController() const { return _dialogController.Get(); }
 
 private:
     GuiManagerHandle _guiManager;

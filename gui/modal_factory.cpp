@@ -16,7 +16,7 @@ void Modal::Init(IGuiManager* guiManager, GuiControllerBase* dialogController) {
 }
 
 void Modal::OnClicked() {
-    GuiControllerBase* dialog = _dialogController.get();
+    GuiControllerBase* dialog = _dialogController.Get();
     if (!dialog) return;
     if (auto* controller = dynamic_cast<GuiController*>(dialog)) {
         if (!controller->IsModal) controller->Close();

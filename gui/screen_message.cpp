@@ -16,22 +16,22 @@ namespace Vantor::Gui::Controllers {
 namespace Elements {
 
 void MessageElement::Init(const std::string& text, float time, std::optional<glm::vec4> colour) {
-    if (Text* t = _messageText.get()) {
+    if (Text* t = _messageText.Get()) {
         t->SetText(text);
         if (colour) t->SetColor(*colour);
     }
     Ref<Behaviour> self(this);
     if (QualitySettings::GetQualityLevel() > 0) {
-        if (Animator* a = _animator.get()) a->SetTrigger("show");
+        if (Animator* a = _animator.Get()) a->SetTrigger("show");
         Ref<MessageElement> me(this);
         BehaviourExtensions::StartBehaviourTimer(self, time, false, true, [me] {
-            if (MessageElement* m = me.get())
-                if (Animator* a = m->_animator.get()) a->SetTrigger("hide");
+            if (MessageElement* m = me.Get())
+                if (Animator* a = m->_animator.Get()) a->SetTrigger("hide");
         });
     } else {
         Ref<SceneObject> obj(&Owner());
         BehaviourExtensions::StartBehaviourTimer(self, time, false, true, [obj] {
-            if (SceneObject* o = obj.get()) Destroy(o);
+            if (SceneObject* o = obj.Get()) Destroy(o);
         });
     }
 }
@@ -40,7 +40,7 @@ void MessageElement::Hide() {
     if (_isHiding) return;
     _isHiding = true;
     if (QualitySettings::GetQualityLevel() > 0) {
-        if (Animator* a = _animator.get()) a->SetTrigger("quick_hide");
+        if (Animator* a = _animator.Get()) a->SetTrigger("quick_hide");
     } else {
         Destroy(&Owner());
     }
@@ -51,9 +51,9 @@ void ConnectingIcon::Show(bool show) {
         if (Owner().ActiveInHierarchy()) return;
         Owner().SetActive(true);
         _startTime = Time::TimeSinceStart();
-        if (CanvasGroup* r = _radioIcon.get()) r->SetAlpha(0.0f);
+        if (CanvasGroup* r = _radioIcon.Get()) r->SetAlpha(0.0f);
         for (auto& w : _waveIcons)
-            if (CanvasGroup* g = w.get()) g->SetAlpha(0.0f);
+            if (CanvasGroup* g = w.Get()) g->SetAlpha(0.0f);
     } else if (Owner().ActiveInHierarchy()) {
         Owner().SetActive(false);
         _startTime.reset();
@@ -66,14 +66,14 @@ void ConnectingIcon::OnFrame() {
     const float R = _radioDelay, F = _radioFadeInTime;
     if (t < R + F) {
         if (t >= R)
-            if (CanvasGroup* r = _radioIcon.get()) r->SetAlpha((t - R) / F);
+            if (CanvasGroup* r = _radioIcon.Get()) r->SetAlpha((t - R) / F);
         return;
     }
-    if (CanvasGroup* r = _radioIcon.get()) r->SetAlpha(1.0f);
+    if (CanvasGroup* r = _radioIcon.Get()) r->SetAlpha(1.0f);
     const float f = _waveFadeTime, s = _waveStayTime, period = _waveFullPeriod;
     const std::size_t n = std::min(_waveIcons.size(), _waveDelays.size());
     for (std::size_t i = 0; i < n; ++i) {
-        CanvasGroup* g = _waveIcons[i].get();
+        CanvasGroup* g = _waveIcons[i].Get();
         if (!g) continue;
         float a = t - (R + F) - _waveDelays[i];
         if (a <= 0.0f) continue;
@@ -93,10 +93,10 @@ void ConnectingIcon::OnFrame() {
 }
 
 void ConnectionElement::Show(bool show, const std::string& text) {
-    if (Text* l = _label.get()) l->SetText(text);
+    if (Text* l = _label.Get()) l->SetText(text);
     const bool active = Owner().ActiveInHierarchy();
     if ((active && !show) || (!active && show)) {
-        if (ConnectingIcon* icon = _connectingIcon.get()) icon->Show(show);
+        if (ConnectingIcon* icon = _connectingIcon.Get()) icon->Show(show);
         Owner().SetActive(show);
     }
 }
@@ -120,8 +120,8 @@ Routine ScreenMessage::DelayedWarning(std::string text, float delay) {
 }
 
 void ScreenMessage::Show(const std::string& text, std::optional<glm::vec4> colour) {
-    SceneObject* tmpl = _messageTemplate.get();
-    RectTransform* root = _layoutRoot.get();
+    SceneObject* tmpl = _messageTemplate.Get();
+    RectTransform* root = _layoutRoot.Get();
     if (!tmpl || !root) return;
     auto* element =
         SceneObjectExtensions::InstantiateInParent<Elements::MessageElement>(*tmpl, root, false);
@@ -142,7 +142,7 @@ Routine ScreenMessage::Slide(glm::vec2 from, glm::vec2 to, float duration) {
     for (;;) {
         // A slide of no duration lands at once.
         const float p = duration > 0.0f ? elapsed / duration : 2.0f;
-        if (RectTransform* root = _layoutRoot.get())
+        if (RectTransform* root = _layoutRoot.Get())
             root->SetAnchoredPosition(from + std::clamp(p, 0.0f, 1.0f) * (to - from));
         co_yield WaitForNextFrame{};
         elapsed += static_cast<float>(Time::UnscaledDeltaTime());
@@ -157,15 +157,15 @@ void ScreenMessage::ShowConnection(bool connecting, const std::string& text) {
     if (connecting) {
         ++_retainCount;
         AnimateOpen();
-        if (auto* c = _connectionElement.get()) c->Show(_retainCount > 0, text);
+        if (auto* c = _connectionElement.Get()) c->Show(_retainCount > 0, text);
         return;
     }
     --_retainCount;
     Ref<ScreenMessage> self(this);
     OnClose = [self, text] {
-        ScreenMessage* m = self.get();
+        ScreenMessage* m = self.Get();
         if (!m) return;
-        if (auto* c = m->_connectionElement.get()) c->Show(m->_retainCount > 0, text);
+        if (auto* c = m->_connectionElement.Get()) c->Show(m->_retainCount > 0, text);
         m->SetAlpha(1.0f);
     };
     AnimateClose();

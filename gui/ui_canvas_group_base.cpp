@@ -14,12 +14,12 @@ namespace Vantor::UI {
 
 float UICanvasGroupBase::Alpha() const { return m_CanvasGroup ? m_CanvasGroup->Alpha() : 0.0f; }
 void UICanvasGroupBase::SetAlpha(float a) {
-    if (platform::CanvasGroup* g = m_CanvasGroup.get()) g->SetAlpha(a);
+    if (platform::CanvasGroup* g = m_CanvasGroup.Get()) g->SetAlpha(a);
 }
 
 RectTransform* UICanvasGroupBase::CachedRect() {
     if (!rect_ && OwnerPtr()) rect_ = Ref<RectTransform>(RectOf(Owner()));
-    return rect_.get();
+    return rect_.Get();
 }
 
 bool UICanvasGroupBase::Visible() const { return Owner().ActiveSelf() && Alpha() > m_HideAlpha; }
@@ -31,7 +31,7 @@ bool UICanvasGroupBase::InTransition() const {
 void UICanvasGroupBase::SetVisible(bool visible, bool affectBlocking, bool hideCompletely) {
     SetAlpha(visible ? 1.0f : (hideCompletely ? 0.0f : m_HideAlpha));
     if (affectBlocking)
-        if (platform::CanvasGroup* g = m_CanvasGroup.get()) g->SetBlocksRaycasts(visible);
+        if (platform::CanvasGroup* g = m_CanvasGroup.Get()) g->SetBlocksRaycasts(visible);
 }
 
 RoutineHandle UICanvasGroupBase::CrossFadeAlpha(float to, float speed, float delay,

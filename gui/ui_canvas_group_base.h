@@ -20,7 +20,7 @@ public:
     float m_HideAlpha = 0.0f;
     platform::Ref<platform::CanvasGroup> m_CanvasGroup;
 
-    platform::CanvasGroup* CanvasGroup() const { return m_CanvasGroup.get(); }
+    platform::CanvasGroup* CanvasGroup() const { return m_CanvasGroup.Get(); }
     bool Visible() const;
     bool InTransition() const;
     virtual void SetVisible(bool visible, bool affectBlocking, bool hideCompletely);

@@ -116,7 +116,7 @@ public:
 protected:
     BaseSystemCore() = default;
 
-    Infos* InfosContainer() const { return _infosContainer.get(); }
+    Infos* InfosContainer() const { return _infosContainer.Get(); }
     // The live list of `T`, looked up on every read so it is never stale.
     template <class T>
     TypedInfoList<T> InfosOf() const {
@@ -174,7 +174,7 @@ private:
         (Replay<Rest>(), ...);
     }
     void Subscribe() {
-        if (Infos* infos = _infosContainer.get()) {
+        if (Infos* infos = _infosContainer.Get()) {
             infos->NewInfoAdded
                 .Subscribe([this](const InfoData& d) {
                     WhenInitialized(d.info, [this, d] { OnNewInfoAdded(d); });
@@ -190,23 +190,23 @@ private:
     template <class T>
     const SystemImplementation::InfoList& List() const {
         static SystemImplementation::InfoList empty;
-        Infos* infos = _infosContainer.get();
+        Infos* infos = _infosContainer.Get();
         return infos ? infos->GetInfosOfType(T::StaticType()) : empty;
     }
     template <class T>
     void Replay() {
-        Infos* infos = _infosContainer.get();
+        Infos* infos = _infosContainer.Get();
         if (!infos) return;
         // A snapshot: hooks must not change the list they are told about, but if they do, the
         // replay still visits exactly the infos it started with.
         std::vector<platform::Ref<platform::Object>> snapshot;
         for (InfoPtr p : infos->GetInfosOfType(T::StaticType())) snapshot.emplace_back(p);
         for (auto& ref : snapshot) {
-            auto* info = static_cast<T*>(static_cast<InfoPtr>(ref.get()));
+            auto* info = static_cast<T*>(static_cast<InfoPtr>(ref.Get()));
             if (!info || !ActiveInHierarchy(info)) continue;
             platform::Ref<platform::Object> keep = ref;
             WhenInitialized(info, [this, keep] {
-                if (auto* o = keep.get(); o && ActiveInHierarchy(static_cast<InfoPtr>(o)))
+                if (auto* o = keep.Get(); o && ActiveInHierarchy(static_cast<InfoPtr>(o)))
                     static_cast<InfoHooks<T>&>(*this).OnInfoRegistered(
                         static_cast<T*>(static_cast<InfoPtr>(o)));
             });

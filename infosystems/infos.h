@@ -98,13 +98,13 @@ protected:
     void OnEnabled() override {
         platform::ToObservable(OnInfoEnable())
             .Subscribe([this](auto&&...) {
-                if (auto* r = infos.get()) r->AddInfo(T::StaticType(), this, _nodeInContainer);
+                if (auto* r = infos.Get()) r->AddInfo(T::StaticType(), this, _nodeInContainer);
             })
             .AddTo(LifetimeDisposables);
     }
     void OnDisabled() override {
         LifetimeDisposables.Clear();
-        if (auto* r = infos.get(); r && _nodeInContainer)
+        if (auto* r = infos.Get(); r && _nodeInContainer)
             r->RemoveInfo(T::StaticType(), this, _nodeInContainer);
         _nodeInContainer.reset();
     }

@@ -27,7 +27,7 @@ Task<> UICollectionItem::Init(int id, std::shared_ptr<const Sprite> previewSprit
     if (!data) co_return;
     data->SelectedSkinId
         .Subscribe([this](int selected) {
-            if (SceneObject* s = selectedView.get()) s->SetActive(selected == Id);
+            if (SceneObject* s = selectedView.Get()) s->SetActive(selected == Id);
         })
         .AddTo(_subscriptions);
     const auto index = static_cast<std::size_t>(Id);
@@ -41,15 +41,15 @@ Task<> UICollectionItem::Init(int id, std::shared_ptr<const Sprite> previewSprit
     }
     IsUnlocked
         .Subscribe([this, onClick](bool unlocked) {
-            if (SceneObject* l = lockedView.get()) l->SetActive(!unlocked);
+            if (SceneObject* l = lockedView.Get()) l->SetActive(!unlocked);
             if (!unlocked) return;
-            if (Button* b = button.get())
+            if (Button* b = button.Get())
                 _clickBinding.Set(b->OnClickAsObservable().Subscribe([onClick](Unit) {
                     if (onClick) onClick();
                 }));
         })
         .AddTo(_subscriptions);
-    if (Image* p = preview.get()) p->SetSprite(std::move(previewSprite));
+    if (Image* p = preview.Get()) p->SetSprite(std::move(previewSprite));
 }
 
 void UICollectionItem::OnDestroyed() {
@@ -59,17 +59,17 @@ void UICollectionItem::OnDestroyed() {
 }
 
 void UICollectionItem::Unlock() {
-    if (SceneObject* fx = unlockFxTemplate.get()) SceneObject::Instantiate(*fx, &GetTransform());
+    if (SceneObject* fx = unlockFxTemplate.Get()) SceneObject::Instantiate(*fx, &GetTransform());
     IsUnlocked.SetValue(true);
 }
 
 void UICollectionItem::SetRandomBorder(float duration) {
-    Image* border = searchBorder.get();
+    Image* border = searchBorder.Get();
     if (!border) return;
     border->SetColor({1, 1, 1, 1});
     Ref<Image> target(border);
     _borderTimer.Set(Observables::Timer(duration).Subscribe([target](Unit) {
-        if (Image* b = target.get()) b->SetColor({1, 1, 1, 0});
+        if (Image* b = target.Get()) b->SetColor({1, 1, 1, 0});
     }));
 }
 
@@ -89,12 +89,12 @@ Task<> CollectionScreen::Create() {
 
     _items.clear();
     for (std::size_t p = 0; p < _collection->Items.size(); ++p) {
-        if (SceneObject* mark = pageToggleTemplate.get())
-            _marks.emplace_back(&SceneObject::Instantiate(*mark, paginationParent.get()));
+        if (SceneObject* mark = pageToggleTemplate.Get())
+            _marks.emplace_back(&SceneObject::Instantiate(*mark, paginationParent.Get()));
         _items.emplace_back();
-        SceneObject* page = pageTemplate.get();
+        SceneObject* page = pageTemplate.Get();
         if (!page || !itemTemplate) continue;
-        SceneObject& pageObj = SceneObject::Instantiate(*page, pagesParent.get());
+        SceneObject& pageObj = SceneObject::Instantiate(*page, pagesParent.Get());
         for (const ItemPtr& item : _collection->Items[p]) {
             if (!item) continue;
             SceneObject& tileObj =
@@ -110,10 +110,10 @@ Task<> CollectionScreen::Create() {
             _items.back().emplace_back(tile);
         }
     }
-    PagedScrollView* view = scroll.get();
+    PagedScrollView* view = scroll.Get();
     if (_collection->Items.size() <= 1) {
         if (view) view->SetHorizontal(false);
-        if (RectTransform* marks = paginationParent.get()) marks->Owner().SetActive(false);
+        if (RectTransform* marks = paginationParent.Get()) marks->Owner().SetActive(false);
     }
     if (view) {
         view->UpdateLayout();
@@ -127,7 +127,7 @@ Task<> CollectionScreen::Create() {
 
 void CollectionScreen::ShowPageMarks(int page) {
     for (std::size_t i = 0; i < _marks.size(); ++i)
-        if (SceneObject* m = _marks[i].get())
+        if (SceneObject* m = _marks[i].Get())
             if (auto* t = m->GetComponent<Toggle>())
                 t->SetIsOnWithoutNotify(static_cast<int>(i) == page);
 }
@@ -152,7 +152,7 @@ Task<> CollectionScreen::Init() {
         .AddTo(ButtonBindings);
     _collection->OnItemUnlocked.Subscribe([this](const ItemPtr& item) { OnSkinUnlocked(item); })
         .AddTo(ButtonBindings);
-    if (Button* b = closeButton.get())
+    if (Button* b = closeButton.Get())
         b->OnClickAsObservable()
             .Subscribe([this](Unit) {
                 AppManagers::Vibrations::PlayVibration(Configs::VibrationsTypes::UIButtonClick);
@@ -160,7 +160,7 @@ Task<> CollectionScreen::Init() {
                 Close();
             })
             .AddTo(ButtonBindings);
-    if (Button* b = buyButton.get())
+    if (Button* b = buyButton.Get())
         b->OnClickAsObservable()
             .Subscribe([this](Unit) {
                 AppManagers::Vibrations::PlayVibration(Configs::VibrationsTypes::UIButtonClick);
@@ -173,7 +173,7 @@ Task<> CollectionScreen::Init() {
     _data->Money.Subscribe([this](int) { UpdateBuyButton(); }).AddTo(ButtonBindings);
     for (auto& page : _items)
         for (auto& tile : page)
-            if (UICollectionItem* t = tile.get())
+            if (UICollectionItem* t = tile.Get())
                 if (ItemPtr item = _collection->GetItem(t->Id))
                     t->IsUnlocked.SetValue(item->IsUnlocked());
     // Forced: every tile redraws its selection mark, also when the id is unchanged.
@@ -188,7 +188,7 @@ Task<> CollectionScreen::Init() {
 }
 
 void CollectionScreen::UpdateBuyButton() {
-    Button* buy = buyButton.get();
+    Button* buy = buyButton.Get();
     if (!buy || !_collection || !_data || !_config) return;
     const int p = CurrentPage();
     buy->Owner().SetActive(PageHasLocked(p));
@@ -205,7 +205,7 @@ void CollectionScreen::UpdateBuyButton() {
         return;
     }
     const int price = pages[p]->GetSkinItemPrice(unlocked);
-    if (Text* t = priceText.get()) t->SetText(std::to_string(price));
+    if (Text* t = priceText.Get()) t->SetText(std::to_string(price));
     buy->SetInteractable(_data->Money.Value() >= price);
 }
 
@@ -218,8 +218,8 @@ void CollectionScreen::OnSkinBought(const ItemPtr& item) {
     // The buy button comes back on a page change: a purchase made while a reveal still runs ends
     // that reveal at once, so every skin bought gets its own unlock.
     FinishRevealNow();
-    if (Button* b = buyButton.get()) b->SetInteractable(false);
-    if (Button* b = closeButton.get()) b->SetInteractable(false);
+    if (Button* b = buyButton.Get()) b->SetInteractable(false);
+    if (Button* b = closeButton.Get()) b->SetInteractable(false);
     _pending = item;
     _roulette = StartRoutine(Roulette(item));
 }
@@ -229,7 +229,7 @@ Routine CollectionScreen::Roulette(ItemPtr item) {
     std::vector<UICollectionItem*> locked;
     if (p >= 0 && static_cast<std::size_t>(p) < _items.size())
         for (auto& tile : _items[static_cast<std::size_t>(p)])
-            if (UICollectionItem* t = tile.get())
+            if (UICollectionItem* t = tile.Get())
                 if (!t->IsUnlocked.Value()) locked.push_back(t);
     const int steps = static_cast<int>(locked.size()) + 10;
     UICollectionItem* previous = nullptr;
@@ -248,7 +248,7 @@ Routine CollectionScreen::Roulette(ItemPtr item) {
         co_yield WaitForSeconds{duration};
     }
     _roulette = RoutineHandle();
-    if (Button* b = closeButton.get()) b->SetInteractable(true);
+    if (Button* b = closeButton.Get()) b->SetInteractable(true);
     if (_pending == item) CompletePending();
 }
 
@@ -263,7 +263,7 @@ void CollectionScreen::OnSkinUnlocked(const ItemPtr& item) {
     [&] {
         for (auto& page : _items)
             for (auto& tile : page)
-                if (UICollectionItem* t = tile.get(); t && t->Id == item->Id()) {
+                if (UICollectionItem* t = tile.Get(); t && t->Id == item->Id()) {
                     t->Unlock();
                     return;
                 }
@@ -281,7 +281,7 @@ void CollectionScreen::FinishRevealNow() {
     if (_roulette.IsSet()) StopRoutine(_roulette);
     _roulette = RoutineHandle();
     if (!_pending) return;
-    if (Button* b = closeButton.get()) b->SetInteractable(true);
+    if (Button* b = closeButton.Get()) b->SetInteractable(true);
     CompletePending();
 }
 
@@ -298,9 +298,9 @@ void CollectionScreen::OnDisabled() {
 }
 
 void CollectionScreen::OpenPage(int id) {
-    Ref<PagedScrollView> view(scroll.get());
+    Ref<PagedScrollView> view(scroll.Get());
     _openPageTimer.Set(Observables::Timer(0.1).Subscribe([view, id](Unit) {
-        if (PagedScrollView* v = view.get()) v->GoToPage(id);
+        if (PagedScrollView* v = view.Get()) v->GoToPage(id);
     }));
 }
 

@@ -37,7 +37,7 @@ Task<> DevPanel::Init() {
     // A shipped build without the developer flag never shows the panel. It leaves a frame after
     // the showing, once it is on the stack it must leave.
     Ref<AppManagers::MConfig> config = co_await Catalog::ResolveAsync<AppManagers::MConfig>();
-    if (!IsAvailable(config.get())) {
+    if (!IsAvailable(config.Get())) {
         co_await NextFrame();
         Log::Warning("[DevPanel]: the developer panel is off in this build");
         CloseImmediate();
@@ -54,7 +54,7 @@ Task<> DevPanel::Init() {
                                             kShaderChannelTexCoord3);
 
     auto bind = [this](const Ref<Button>& button, std::function<void()> action) {
-        if (Button* b = button.get())
+        if (Button* b = button.Get())
             b->OnClickAsObservable()
                 .Subscribe([action = std::move(action)](Unit) { action(); })
                 .AddTo(ButtonBindings);
@@ -70,16 +70,16 @@ Task<> DevPanel::Init() {
         Application::Quit();
     });
     auto manager = [this]() -> GameGraphics::IQualityManager* {
-        return _qm && _qm->QualityManager.HasValue() ? _qm->QualityManager.Value().get() : nullptr;
+        return _qm && _qm->QualityManager.HasValue() ? _qm->QualityManager.Value().Get() : nullptr;
     };
-    if (Text* t = qualityText.get())
+    if (Text* t = qualityText.Get())
         if (auto* qm = manager()) t->SetText(GameGraphics::QualityName(qm->GetQuality()));
     bind(qualityButton, [this, manager] {
         GameGraphics::IQualityManager* qm = manager();
         if (!qm) return;
         const Quality next = NextQuality(qm->GetQuality());
         qm->SetQuality(next);
-        if (Text* t = qualityText.get()) t->SetText(GameGraphics::QualityName(next));
+        if (Text* t = qualityText.Get()) t->SetText(GameGraphics::QualityName(next));
     });
 }
 

@@ -14,15 +14,15 @@ namespace Vantor::Quillet::Gui {
 
 void LevelToggle::Init(int lvlNum, int state) {
     for (std::size_t i = 0; i < states.size(); ++i)
-        if (SceneObject* s = states[i].get()) s->SetActive(static_cast<int>(i) == state);
+        if (SceneObject* s = states[i].Get()) s->SetActive(static_cast<int>(i) == state);
     const std::string text = std::to_string(lvlNum);
     for (auto& t : levelNum)
-        if (Text* x = t.get()) x->SetText(text);
+        if (Text* x = t.Get()) x->SetText(text);
 }
 
 void LobbyScreen::OnWake() {
     GuiController::OnWake();
-    if (SceneObject* hand = _tutorHand.get()) hand->SetActive(true);
+    if (SceneObject* hand = _tutorHand.Get()) hand->SetActive(true);
 }
 
 void LobbyScreen::UpdateLevelStrip(int level) {
@@ -31,19 +31,19 @@ void LobbyScreen::UpdateLevelStrip(int level) {
     // Truncating: a negative level keeps its sign, and its whole block reads as ahead.
     const int r = level % n;
     for (int i = 0; i < n; ++i)
-        if (LevelToggle* t = levelToggles[static_cast<std::size_t>(i)].get())
+        if (LevelToggle* t = levelToggles[static_cast<std::size_t>(i)].Get())
             t->Init(level - r + i + 1, i > r ? 2 : (i == r ? 1 : 0));
 }
 
 platform::CanvasGroup* LobbyScreen::HandGroup() {
-    SceneObject* hand = _tutorHand.get();
+    SceneObject* hand = _tutorHand.Get();
     if (!hand) return nullptr;
     platform::CanvasGroup* g = hand->GetComponent<platform::CanvasGroup>();
     return g ? g : hand->AddComponent<platform::CanvasGroup>();
 }
 
 void LobbyScreen::ShowHand() {
-    SceneObject* hand = _tutorHand.get();
+    SceneObject* hand = _tutorHand.Get();
     if (!hand) return;
     _descr.Kill();
     hand->GetTransform().SetLocalScale(glm::vec3(1.0f));
@@ -57,9 +57,9 @@ void LobbyScreen::HideHand() {
     _descr.Kill();
     platform::CanvasGroup* g = HandGroup();
     if (!g) return;
-    Ref<SceneObject> hand(_tutorHand.get());
+    Ref<SceneObject> hand(_tutorHand.Get());
     Tweens::Fade(*g, 0.0f, _time, {.onComplete = [hand] {
-        if (SceneObject* h = hand.get()) h->SetActive(false);
+        if (SceneObject* h = hand.Get()) h->SetActive(false);
     }});
 }
 
@@ -73,7 +73,7 @@ Task<> LobbyScreen::Init() {
     ShowHand();
     if (!_game || !_data) co_return;
     // One round per showing of the lobby, however fast the taps come.
-    if (SpecialButton* play = playBtn.get())
+    if (SpecialButton* play = playBtn.Get())
         play->OnClickAsObservable()
             .Take(1)
             .Subscribe([this](Unit) {
@@ -82,10 +82,10 @@ Task<> LobbyScreen::Init() {
             .AddTo(ButtonBindings);
     _data->Level.Subscribe([this](int level) { UpdateLevelStrip(level); })
         .AddTo(LifetimeDisposables);
-    if (Button* c = collectionBtn.get())
+    if (Button* c = collectionBtn.Get())
         c->OnClickAsObservable()
             .Subscribe([this](Unit) {
-                if (Vantor::Gui::IGuiManager* m = _gui ? _gui->GuiManager.Value().get() : nullptr)
+                if (Vantor::Gui::IGuiManager* m = _gui ? _gui->GuiManager.Value().Get() : nullptr)
                     m->Show<CollectionScreen>(Vantor::Gui::DisplayMode::DialogHideScreen);
                 HideHand();
             })

@@ -12,7 +12,7 @@ PLATFORM_FIELDS(Vantor::Quillet::Gui::RoundHint, f) {
 namespace Vantor::Quillet::Gui {
 
 void RoundHint::OnEnabled() {
-    platform::SceneObject* h = hint.get();
+    platform::SceneObject* h = hint.Get();
     if (!h) return;
     auto* data = Nimbrel::Common::ManagersCore::Managers::Resolve<AppManagers::MData>();
     h->SetActive(!data || data->Level.Value() <= 0);

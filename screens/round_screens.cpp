@@ -15,7 +15,7 @@ namespace Vantor::Quillet::Gui {
 
 void GameScreen::OnWake() {
     GuiController::OnWake();
-    if (RectTransform* f = tutorialFinger.get()) tutorialFingerGO = Ref<SceneObject>(&f->Owner());
+    if (RectTransform* f = tutorialFinger.Get()) tutorialFingerGO = Ref<SceneObject>(&f->Owner());
 }
 
 Task<> GameScreen::Init() {
@@ -40,7 +40,7 @@ Task<> WinScreen::Init() {
     _gui = co_await FirstValue(
         Nimbrel::Common::Modules::Modules::All().ResolveAsync<Vantor::Gui::CGUI>());
     if (!_data || !_config || !_game) co_return;
-    if (SpecialButton* b = continueBtn.get())
+    if (SpecialButton* b = continueBtn.Get())
         b->OnClickAsObservable()
             .Take(1)
             .Subscribe([this](Unit) {
@@ -50,7 +50,7 @@ Task<> WinScreen::Init() {
     static const std::vector<int> kNone;
     const int reward =
         Reward(_config->Core() ? _config->Core()->levelRewards : kNone, _data->Level.Value());
-    if (Text* t = rewardText.get()) t->SetText(Format("+{0}", reward));
+    if (Text* t = rewardText.Get()) t->SetText(Format("+{0}", reward));
     _data->PayLevelReward(reward);
     AppManagers::Sound::PlaySound(Configs::SoundTypes::LevelCompleted);
 }
@@ -60,7 +60,7 @@ Task<> FailScreen::Init() {
     co_await BindOwner(this);
     _game = co_await Catalog::ResolveAsync<Scripts::Managers::MGame>();
     if (!_game) co_return;
-    if (SpecialButton* b = continueBtn.get())
+    if (SpecialButton* b = continueBtn.Get())
         b->OnClickAsObservable()
             .Take(1)
             .Subscribe([this](Unit) {

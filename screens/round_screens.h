@@ -25,7 +25,7 @@ public:
 
     // Authored; held for a tutorial that this screen does not drive.
     platform::Ref<platform::RectTransform> tutorialFinger;
-    platform::SceneObject* TutorialFingerObject() const { return tutorialFingerGO.get(); }
+    platform::SceneObject* TutorialFingerObject() const { return tutorialFingerGO.Get(); }
 
     void OnWake() override;
 

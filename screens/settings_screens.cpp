@@ -30,10 +30,10 @@ std::string RateUsScreen::StorePageUrl(const std::string& packageId) {
 
 Task<> RateUsScreen::Init() {
     co_await GuiController::Init();
-    if (Button* b = backButton.get())
+    if (Button* b = backButton.Get())
         b->OnClickAsObservable().Subscribe([this](Unit) { Close(); }).AddTo(ButtonBindings);
     // The stars look like the place to rate, so a tap on them rates too.
-    for (Button* b : {rateUsButton.get(), starsButton.get()})
+    for (Button* b : {rateUsButton.Get(), starsButton.Get()})
         if (b)
             b->OnClickAsObservable()
                 .Subscribe([this](Unit) {
@@ -47,7 +47,7 @@ void SettingsMenu::OnEnabled() { Initialize().Forget(); }
 
 void SettingsMenu::OnDisabled() {
     _isInit = false;
-    if (SceneObject* m = settingsMenu.get()) m->SetActive(false);
+    if (SceneObject* m = settingsMenu.Get()) m->SetActive(false);
     _lifetimeDisposables.Clear();
 }
 
@@ -66,41 +66,41 @@ Task<> SettingsMenu::Initialize() {
     // Disabled while waiting: the next enabling starts afresh.
     if (!IsActiveAndEnabled() || !_data) co_return;
 
-    if (Button* b = settingsButton.get())
+    if (Button* b = settingsButton.Get())
         b->OnClickAsObservable()
             .Subscribe([this](Unit) {
-                if (SceneObject* m = settingsMenu.get()) m->SetActive(!m->ActiveInHierarchy());
+                if (SceneObject* m = settingsMenu.Get()) m->SetActive(!m->ActiveInHierarchy());
             })
             .AddTo(_lifetimeDisposables);
     // The switches take the stored values before they listen, so the values are not written back.
     _data->SoundEnabled
         .Subscribe([this](bool on) {
-            if (Toggle* t = soundToggle.get()) t->SetIsOn(on);
+            if (Toggle* t = soundToggle.Get()) t->SetIsOn(on);
         })
         .AddTo(_lifetimeDisposables);
     _data->VibrationEnabled
         .Subscribe([this](bool on) {
-            if (Toggle* t = vibroToggle.get()) t->SetIsOn(on);
+            if (Toggle* t = vibroToggle.Get()) t->SetIsOn(on);
         })
         .AddTo(_lifetimeDisposables);
-    if (Toggle* t = soundToggle.get())
+    if (Toggle* t = soundToggle.Get())
         t->OnValueChangedAsObservable()
             .Subscribe([this](bool on) {
                 _data->SoundEnabled.SetValue(on);
                 Feedback();
             })
             .AddTo(_lifetimeDisposables);
-    if (Toggle* t = vibroToggle.get())
+    if (Toggle* t = vibroToggle.Get())
         t->OnValueChangedAsObservable()
             .Subscribe([this](bool on) {
                 _data->VibrationEnabled.SetValue(on);
                 Feedback();
             })
             .AddTo(_lifetimeDisposables);
-    if (Button* b = rateUsButton.get())
+    if (Button* b = rateUsButton.Get())
         b->OnClickAsObservable()
             .Subscribe([this](Unit) {
-                if (SceneObject* m = settingsMenu.get()) m->SetActive(false);
+                if (SceneObject* m = settingsMenu.Get()) m->SetActive(false);
                 if (_rateUs) _rateUs->RateUs.Execute();
                 Feedback();
             })

@@ -103,7 +103,7 @@ void SpecialButton::ScaleAnimation(glm::vec3 from, glm::vec3 to, float duration,
 
 Routine SpecialButton::ScaleRoutine(glm::vec3 from, glm::vec3 to, float duration,
                                     std::function<void()> finish) {
-    RectTransform* target = ScaleTarget.get();
+    RectTransform* target = ScaleTarget.Get();
     if (!target) co_return;
     const glm::vec3 current = target->LocalScale();
     const glm::vec2 positionFrom = Corrected(current, from);

@@ -28,13 +28,13 @@ Task<> TopPanel::Init() {
     _data->Level
         .Subscribe([this](int level) {
             const std::string text = Format("LEVEL {0}", level + 1);
-            if (Text* t = _levelNumText.get()) t->SetText(text);
-            if (Text* t = _levelProgressText.get()) t->SetText(text);
+            if (Text* t = _levelNumText.Get()) t->SetText(text);
+            if (Text* t = _levelProgressText.Get()) t->SetText(text);
         })
         .AddTo(LifetimeDisposables);
     _data->Money
         .Subscribe([this](int money) {
-            Text* t = _moneyText.get();
+            Text* t = _moneyText.Get();
             if (!t) return;
             t->SetText(std::to_string(money));
             // The coin beside the amount moves with its width in this very frame.
@@ -44,7 +44,7 @@ Task<> TopPanel::Init() {
             }
         })
         .AddTo(LifetimeDisposables);
-    if (Gui::SpecialButton* b = _restartButton.get())
+    if (Gui::SpecialButton* b = _restartButton.Get())
         b->OnClickAsObservable().Subscribe([this](Unit) { OnRestart(); }).AddTo(ButtonBindings);
     // The round's end locks the restart: a restart then would race the win or fail screen.
     _game->WinConditionReached.Subscribe([this](Unit) { ArmRestart(false); })
@@ -53,7 +53,7 @@ Task<> TopPanel::Init() {
         .AddTo(LifetimeDisposables);
 
     StopListening();
-    if (Vantor::Gui::IGuiManager* m = _gui ? _gui->GuiManager.Value().get() : nullptr) {
+    if (Vantor::Gui::IGuiManager* m = _gui ? _gui->GuiManager.Value().Get() : nullptr) {
         _stackListener = Delegate<void(Vantor::Gui::GuiControllerBase*, bool)>::From(
             [this](Vantor::Gui::GuiControllerBase* gui, bool opened) {
                 OnStackChanged(gui, opened);
@@ -64,7 +64,7 @@ Task<> TopPanel::Init() {
 }
 
 void TopPanel::StopListening() {
-    if (Vantor::Gui::IGuiManager* m = _listened.get()) m->OnGuiStackChanged() -= _stackListener;
+    if (Vantor::Gui::IGuiManager* m = _listened.Get()) m->OnGuiStackChanged() -= _stackListener;
     _listened = nullptr;
 }
 
@@ -79,7 +79,7 @@ void TopPanel::SetShown(Object* part, bool shown) {
 
 void TopPanel::ArmRestart(bool armed) {
     _restartArmed = armed;
-    if (Gui::SpecialButton* b = _restartButton.get()) b->Lock(!armed, *this);
+    if (Gui::SpecialButton* b = _restartButton.Get()) b->Lock(!armed, *this);
 }
 
 void TopPanel::OnRestart() {
@@ -97,12 +97,12 @@ void TopPanel::OnStackChanged(Vantor::Gui::GuiControllerBase* gui, bool opened) 
     const bool win = &type == &Gui::WinScreen::StaticType();
     const bool fail = &type == &Gui::FailScreen::StaticType();
     if (!lobby && !game && !win && !fail) return;
-    SetShown(_settings.get(), lobby);
-    SetShown(_levelNumText.get(), true);
-    SetShown(_levelProgressBar.get(), false);
+    SetShown(_settings.Get(), lobby);
+    SetShown(_levelNumText.Get(), true);
+    SetShown(_levelProgressBar.Get(), false);
     const bool restart =
         game && _config && _config->Core() && _config->Core()->ShowRestartOnGameScreen();
-    SetShown(_restartButton.get(), restart);
+    SetShown(_restartButton.Get(), restart);
     ArmRestart(game);
 }
 

@@ -29,7 +29,7 @@ Task<> UpgradeButton::Init(int id) {
     _id = id;
     _prices = upgrades[static_cast<std::size_t>(id)].upgradePrices;
     _bound = true;
-    if (Button* b = buyButton.get())
+    if (Button* b = buyButton.Get())
         b->OnClickAsObservable()
             .Subscribe([this](Unit) {
                 const int level = StoredLevel();
@@ -62,13 +62,13 @@ void UpgradeButton::Refresh() {
         Log::Error(Format("[UpgradeButton]: the player data holds no level of upgrade {0}", _id));
         return;
     }
-    if (Text* t = levelLabel.get()) t->SetText("LEVEL " + std::to_string(level + 1));
+    if (Text* t = levelLabel.Get()) t->SetText("LEVEL " + std::to_string(level + 1));
     // Recomputed on every refresh: a lowered stored level (a data reset) sells again.
     _max = static_cast<std::size_t>(level) >= _prices.size();
-    if (SceneObject* m = maxButton.get()) m->SetActive(_max);
-    if (Button* b = buyButton.get()) b->Owner().SetActive(!_max);
+    if (SceneObject* m = maxButton.Get()) m->SetActive(_max);
+    if (Button* b = buyButton.Get()) b->Owner().SetActive(!_max);
     if (_max) return;
-    if (Text* p = price.get()) p->SetText(std::to_string(_prices[static_cast<std::size_t>(level)]));
+    if (Text* p = price.Get()) p->SetText(std::to_string(_prices[static_cast<std::size_t>(level)]));
     CheckMoney(_data->Money.Value());
 }
 
@@ -76,7 +76,7 @@ void UpgradeButton::CheckMoney(int money) {
     if (_max || !_bound) return;
     const int level = StoredLevel();
     if (level < 0 || static_cast<std::size_t>(level) >= _prices.size()) return;
-    if (Button* b = buyButton.get())
+    if (Button* b = buyButton.Get())
         b->SetInteractable(money >= _prices[static_cast<std::size_t>(level)]);
 }
 
@@ -90,7 +90,7 @@ Task<> UpgradeButtons::Bind() {
     const std::size_t count =
         config && config->Upgrades() ? config->Upgrades()->upgrades.size() : std::size_t{0};
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        UpgradeButton* b = buttons[i].get();
+        UpgradeButton* b = buttons[i].Get();
         if (!b) continue;
         b->Owner().SetActive(i < count);
         if (i < count) b->Init(static_cast<int>(i)).Forget();

@@ -283,7 +283,7 @@ public:
     }
 
 protected:
-    Vantor::Gui::Carousels::CarouselScroller* Scroller() const { return _scroller.get(); }
+    Vantor::Gui::Carousels::CarouselScroller* Scroller() const { return _scroller.Get(); }
     bool Looped() const {
         auto* s = Scroller();
         return s && s->Looped();

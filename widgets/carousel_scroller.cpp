@@ -18,13 +18,13 @@ float Sign(float x) { return x >= 0 ? 1.0f : -1.0f; }
 }  // namespace
 
 platform::RectTransform* CarouselScroller::ViewRect() {
-    if (!_viewRect.alive())
+    if (!_viewRect.IsAlive())
         _viewRect = platform::Ref<platform::RectTransform>(
             dynamic_cast<platform::RectTransform*>(&GetTransform()));
-    return _viewRect.get();
+    return _viewRect.Get();
 }
 
-bool CarouselScroller::IsActiveScroller() const { return IsActive() && _content.alive(); }
+bool CarouselScroller::IsActiveScroller() const { return IsActive() && _content.IsAlive(); }
 
 float CarouselScroller::RubberDelta(float overStretching, float viewSize) {
     if (viewSize == 0) return 0;
@@ -33,7 +33,7 @@ float CarouselScroller::RubberDelta(float overStretching, float viewSize) {
 }
 
 void CarouselScroller::SharedSetUp() {
-    platform::RectTransform* c = _content.get();
+    platform::RectTransform* c = _content.Get();
     if (!c || _maintainTransform) return;
     c->SetPivot({0.5f, 0.5f});
     c->SetAnchorMin({0.5f, 0.5f});
@@ -42,7 +42,7 @@ void CarouselScroller::SharedSetUp() {
 }
 
 void CarouselScroller::AnchorContentAt(glm::vec2 point) {
-    platform::RectTransform* c = _content.get();
+    platform::RectTransform* c = _content.Get();
     if (!c) return;
     c->SetPivot(point);
     c->SetAnchorMin(point);
@@ -53,7 +53,7 @@ void CarouselScroller::AnchorContentAt(glm::vec2 point) {
 void CarouselScroller::OnWake() { SharedSetUp(); }
 
 void CarouselScroller::OnFirstFrame() {
-    if (platform::RectTransform* c = _content.get())
+    if (platform::RectTransform* c = _content.Get())
         if (auto* group = c->Owner().GetComponent<platform::LayoutGroup>())
             _contentPadding = group->Padding();
 }
@@ -81,7 +81,7 @@ void CarouselScroller::UpdateBounds() {
     platform::UiRectF r = view->Rect();
     _viewBounds.center = glm::vec3(r.Center(), 0);
     _viewBounds.extents = glm::vec3(r.Size() * 0.5f, 0);
-    platform::RectTransform* c = _content.get();
+    platform::RectTransform* c = _content.Get();
     if (!c) {
         _contentBounds = Bounds{};
         return;
@@ -113,19 +113,19 @@ void CarouselScroller::SetSwapHandlers(SwapHandler swapForward, SwapHandler swap
 }
 
 void CarouselScroller::SavePosition(bool resetSavedPositionOnDrag) {
-    if (platform::RectTransform* c = _content.get()) _savedPosition = c->AnchoredPosition();
+    if (platform::RectTransform* c = _content.Get()) _savedPosition = c->AnchoredPosition();
     _resetSavedPositionOnDrag = resetSavedPositionOnDrag;
 }
 
 void CarouselScroller::RestorePosition(bool clearAfter) {
-    platform::RectTransform* c = _content.get();
+    platform::RectTransform* c = _content.Get();
     if (!_savedPosition || !c) return;
     c->SetAnchoredPosition(*_savedPosition);
     if (clearAfter) _savedPosition.reset();
 }
 
 void CarouselScroller::Clear() {
-    platform::RectTransform* c = _content.get();
+    platform::RectTransform* c = _content.Get();
     if (!c) return;
     ::SceneObjectExtensions::GetChildren(c, nullptr, [](platform::SceneObject& child) {
         if (auto* pooled = child.GetComponent<Vantor::Gui::GuiPool::PoolComponent>()) {
@@ -138,7 +138,7 @@ void CarouselScroller::Clear() {
 }
 
 void CarouselScroller::SetContentAnchoredPosition(glm::vec2 position) {
-    platform::RectTransform* c = _content.get();
+    platform::RectTransform* c = _content.Get();
     if (!c) return;
     CorrectAnchoredPosition(position);
     glm::vec2 d = position - c->AnchoredPosition();
@@ -209,7 +209,7 @@ void CarouselScroller::OnLateFrame() {
         firstTime = false;
         return;
     }
-    platform::RectTransform* c = _content.get();
+    platform::RectTransform* c = _content.Get();
     if (!c || c->ChildCount() == 0) return;
     EnsureLayoutHasRebuilt();
     UpdateBounds();
@@ -257,7 +257,7 @@ void CarouselScroller::OnLateFrame() {
 
 bool CarouselScroller::TrySwap() {
     platform::RectTransform* view = ViewRect();
-    platform::RectTransform* c = _content.get();
+    platform::RectTransform* c = _content.Get();
     if (!view || !c) return false;
     glm::vec2 s = view->Rect().Size();
     glm::vec2 scrollRectMin(-s.x * c->AnchorMin().x, -s.y * c->AnchorMin().y);
@@ -269,7 +269,7 @@ bool CarouselScroller::TrySwap() {
 }
 
 void CarouselScroller::OnCarouselItemSwap(glm::vec2 contentDelta) {
-    platform::RectTransform* c = _content.get();
+    platform::RectTransform* c = _content.Get();
     if (!c) return;
     c->SetAnchoredPosition(c->AnchoredPosition() + contentDelta);
     _contentStartPosition = c->AnchoredPosition();
@@ -278,7 +278,7 @@ void CarouselScroller::OnCarouselItemSwap(glm::vec2 contentDelta) {
 }
 
 void CarouselScroller::UpdatePrevData() {
-    if (platform::RectTransform* c = _content.get())
+    if (platform::RectTransform* c = _content.Get())
         _prevPosition = c->AnchoredPosition();
     else
         _prevPosition = {0, 0};
@@ -300,7 +300,7 @@ float CarouselScroller::horizontalNormalizedPosition() { return NormalizedAlong(
 float CarouselScroller::verticalNormalizedPosition() { return NormalizedAlong(1); }
 
 void CarouselScroller::SetNormalizedPosition(float value, int axis) {
-    platform::RectTransform* c = _content.get();
+    platform::RectTransform* c = _content.Get();
     if (!c) return;
     EnsureLayoutHasRebuilt();
     UpdateBounds();
@@ -324,11 +324,11 @@ void CarouselScroller::ScrollTo(platform::RectTransform& rect, std::function<voi
 
 platform::Routine CarouselScroller::ScrollRoutine(platform::Ref<platform::RectTransform> rect) {
     co_yield platform::WaitForEndOfFrame{};
-    if (platform::RectTransform* r = rect.get()) {
+    if (platform::RectTransform* r = rect.Get()) {
         ScrollContentToRect(*r);
         // A swap moves one item; more swaps than items (plus one) would be a loop, and a swap
         // that undoes the one before it would be another.
-        platform::RectTransform* c = _content.get();
+        platform::RectTransform* c = _content.Get();
         int bound = (c ? c->ChildCount() : 0) + 1;
         glm::vec2 last{0, 0};
         bool any = false;
@@ -355,19 +355,19 @@ void CarouselAxisScroller::Bind(platform::Scrollbar* bar) {
     platform::Ref<CarouselAxisScroller> self(this);
     const int axis = _axis.index;
     _barListener = bar->OnValueChanged().AddListener([self, axis](float v) {
-        if (auto* s = self.get()) s->SetNormalizedPosition(v, axis);
+        if (auto* s = self.Get()) s->SetNormalizedPosition(v, axis);
     });
     _boundBar = platform::Ref<platform::Scrollbar>(bar);
 }
 
 void CarouselAxisScroller::Unbind() {
-    if (platform::Scrollbar* b = _boundBar.get()) b->OnValueChanged().RemoveListener(_barListener);
+    if (platform::Scrollbar* b = _boundBar.Get()) b->OnValueChanged().RemoveListener(_barListener);
     _boundBar.Reset();
 }
 
 void CarouselAxisScroller::AssignScrollbar(platform::Ref<platform::Scrollbar>& field,
                                            platform::Scrollbar* bar) {
-    bool bound = _boundBar.alive();
+    bool bound = _boundBar.IsAlive();
     field = platform::Ref<platform::Scrollbar>(bar);
     if (bound || IsActiveAndEnabled()) Bind(bar);
 }
@@ -385,7 +385,7 @@ void CarouselAxisScroller::OnDisabled() {
 }
 
 void CarouselAxisScroller::ScrollContentToRect(platform::RectTransform& rect) {
-    platform::RectTransform* c = _content.get();
+    platform::RectTransform* c = _content.Get();
     if (!c) return;
     const int a = _axis.index;
     glm::vec2 p = c->AnchoredPosition();
@@ -403,7 +403,7 @@ glm::vec2 CarouselAxisScroller::GetScrollDelta(const platform::PointerEventData&
 }
 
 void CarouselAxisScroller::CorrectAnchoredPosition(glm::vec2& position) {
-    if (platform::RectTransform* c = _content.get())
+    if (platform::RectTransform* c = _content.Get())
         position[1 - _axis.index] = c->AnchoredPosition()[1 - _axis.index];
 }
 
@@ -432,7 +432,7 @@ glm::vec2 CarouselAxisScroller::CalculateOffset(glm::vec2 delta) {
 
 std::optional<glm::vec2> CarouselAxisScroller::TrySwap(glm::vec2 scrollRectMin,
                                                        glm::vec2 scrollRectMax) {
-    platform::RectTransform* c = _content.get();
+    platform::RectTransform* c = _content.Get();
     platform::RectTransform* view = ViewRect();
     if (!c || !view) return std::nullopt;
     const int a = _axis.index;
@@ -485,7 +485,7 @@ void CarouselHorizontalScroller::OnWake() {
         SharedSetUp();
         return;
     }
-    platform::RectTransform* c = _content.get();
+    platform::RectTransform* c = _content.Get();
     if (!c) return;
     c->SetPivot({0, 0.5f});
     if (!_alignToCenter) {
@@ -499,7 +499,7 @@ void CarouselHorizontalScroller::OnWake() {
 
 platform::Routine CarouselHorizontalScroller::AlignToCenter() {
     co_yield platform::WaitForEndOfFrame{};
-    platform::RectTransform* c = _content.get();
+    platform::RectTransform* c = _content.Get();
     platform::RectTransform* own = ::SceneObjectExtensions::UiRect(Owner());
     if (!c || !own) co_return;
     if (auto* e = c->Owner().GetComponent<platform::LayoutElement>())

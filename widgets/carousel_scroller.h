@@ -50,7 +50,7 @@ class CarouselScroller : public platform::UIBehaviour,
                          public platform::ICanvasElement {
     PLATFORM_TYPE(CarouselScroller, platform::UIBehaviour, "Vantor.Gui.Carousel.CarouselScroller")
 public:
-    platform::RectTransform* Content() const { return _content.get(); }
+    platform::RectTransform* Content() const { return _content.Get(); }
     MovementType Movement() const { return _movement; }
     void Movement(MovementType m) { _movement = m; }
     float Elasticity() const { return _elasticity; }
@@ -219,7 +219,7 @@ class CarouselHorizontalScroller : public CarouselAxisScroller {
 public:
     CarouselHorizontalScroller();
 
-    platform::Scrollbar* HorizontalScrollbar() const { return _horizontalScrollbar.get(); }
+    platform::Scrollbar* HorizontalScrollbar() const { return _horizontalScrollbar.Get(); }
     void HorizontalScrollbar(platform::Scrollbar* bar) {
         AssignScrollbar(_horizontalScrollbar, bar);
     }
@@ -243,7 +243,7 @@ class CarouselVerticalScroller : public CarouselAxisScroller {
 public:
     CarouselVerticalScroller();
 
-    platform::Scrollbar* VerticalScrollbar() const { return _verticalScrollbar.get(); }
+    platform::Scrollbar* VerticalScrollbar() const { return _verticalScrollbar.Get(); }
     void VerticalScrollbar(platform::Scrollbar* bar) { AssignScrollbar(_verticalScrollbar, bar); }
 
     void OnWake() override;

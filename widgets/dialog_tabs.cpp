@@ -10,20 +10,20 @@ namespace Vantor::Gui::Controllers::Elements {
 
 void DialogTab::Selected(bool value) {
     _selected = value;
-    if (auto* v = _selectedView.get()) v->SetActive(value);
-    if (auto* v = _deselectedView.get()) v->SetActive(!value);
+    if (auto* v = _selectedView.Get()) v->SetActive(value);
+    if (auto* v = _deselectedView.Get()) v->SetActive(!value);
 }
 
 void DialogTab::Enabled(bool value) {
     _enabled = value;
     if (value) {
-        if (auto* v = _deselectedView.get()) Utils::GuiEffect::GuiEffect::Reset(*v, *this);
+        if (auto* v = _deselectedView.Get()) Utils::GuiEffect::GuiEffect::Reset(*v, *this);
     } else {
         Selected(false);
-        if (auto* v = _deselectedView.get())
+        if (auto* v = _deselectedView.Get())
             Utils::GuiEffect::GuiEffect::Desaturate(*v, *this, true);
     }
-    if (auto* b = _button.get()) b->SetInteractable(value);
+    if (auto* b = _button.Get()) b->SetInteractable(value);
 }
 
 }  // namespace Vantor::Gui::Controllers::Elements
@@ -32,7 +32,7 @@ namespace Vantor::Gui::Data {
 
 bool ActionEntry::Bind(std::string& problem) {
     _action = nullptr;
-    platform::Object* o = _component.alive() ? _component.get() : _target.get();
+    platform::Object* o = _component.IsAlive() ? _component.Get() : _target.Get();
     if (!o) {
         problem = "no target object for method \"" + _method + "\"";
         return false;
@@ -45,7 +45,7 @@ bool ActionEntry::Bind(std::string& problem) {
     platform::Ref<platform::Object> target(o);
     platform::TypeInfo::Method call = *m;
     _action = [target, call] {
-        if (platform::Object* t = target.get()) call(*t);
+        if (platform::Object* t = target.Get()) call(*t);
     };
     return true;
 }
@@ -66,13 +66,13 @@ void DialogTabsManager::OnWake() {
                     "]._callback: " + problem + "; the tab has no callback",
                 &Owner());
         // Each tab button selects its own tab.
-        DialogTab* tab = e.Tab.get();
+        DialogTab* tab = e.Tab.Get();
         platform::Button* button = tab ? tab->Button() : nullptr;
         if (!button) continue;
         platform::Ref<DialogTabsManager> self(this);
         platform::Ref<platform::SceneObject> tabObject(&tab->Owner());
         auto listener = button->OnClick().AddListener([self, tabObject] {
-            if (DialogTabsManager* m = self.get()) m->OnTabSelected(tabObject.get());
+            if (DialogTabsManager* m = self.Get()) m->OnTabSelected(tabObject.Get());
         });
         _clickBindings.emplace_back(platform::Ref<platform::Button>(button), listener);
     }
@@ -80,13 +80,13 @@ void DialogTabsManager::OnWake() {
 
 void DialogTabsManager::OnDestroyed() {
     for (auto& [button, listener] : _clickBindings)
-        if (platform::Button* b = button.get()) b->OnClick().RemoveListener(listener);
+        if (platform::Button* b = button.Get()) b->OnClick().RemoveListener(listener);
     _clickBindings.clear();
 }
 
 std::vector<DialogTab*> DialogTabsManager::Tabs() const {
     std::vector<DialogTab*> tabs;
-    for (const auto& e : _tabCallbacks) tabs.push_back(e.Tab.get());
+    for (const auto& e : _tabCallbacks) tabs.push_back(e.Tab.Get());
     return tabs;
 }
 
@@ -94,7 +94,7 @@ void DialogTabsManager::OnTabSelected(platform::Object* selectedTabObj) {
     auto* selected = dynamic_cast<platform::SceneObject*>(selectedTabObj);
     int index = -1;
     for (std::size_t i = 0; i < _tabCallbacks.size(); ++i) {
-        DialogTab* tab = _tabCallbacks[i].Tab.get();
+        DialogTab* tab = _tabCallbacks[i].Tab.Get();
         if (!tab) continue;
         platform::Button* button = tab->Button();
         if (selected && &tab->Owner() == selected) {
@@ -107,12 +107,12 @@ void DialogTabsManager::OnTabSelected(platform::Object* selectedTabObj) {
     // The same tab again changes nothing, unless it lost its selection meanwhile (it was
     // disabled, which deselects it but keeps the index) and is now chosen once more.
     if (index == _selectedTabIndx &&
-        (index < 0 || _tabCallbacks[static_cast<std::size_t>(index)].Tab.get()->Selected()))
+        (index < 0 || _tabCallbacks[static_cast<std::size_t>(index)].Tab.Get()->Selected()))
         return;
     _selectedTabIndx = index;
     if (index < 0) return;
     for (std::size_t i = 0; i < _tabCallbacks.size(); ++i)
-        if (DialogTab* tab = _tabCallbacks[i].Tab.get())
+        if (DialogTab* tab = _tabCallbacks[i].Tab.Get())
             tab->Selected(static_cast<int>(i) == index);
     if (const auto& cb = _tabCallbacks[static_cast<std::size_t>(index)].Callback()) cb();
 }
@@ -123,7 +123,7 @@ void DialogTabsManager::Init(int tabIndx) {
                                 " is outside the " + std::to_string(_tabCallbacks.size()) +
                                 " tabs");
     _selectedTabIndx = -1;
-    if (DialogTab* tab = _tabCallbacks[static_cast<std::size_t>(tabIndx)].Tab.get())
+    if (DialogTab* tab = _tabCallbacks[static_cast<std::size_t>(tabIndx)].Tab.Get())
         OnTabSelected(&tab->Owner());
 }
 

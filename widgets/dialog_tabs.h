@@ -17,7 +17,7 @@ class DialogTab : public platform::Behaviour {
 public:
     DialogTab() = default;
 
-    platform::Button* Button() const { return _button.get(); }
+    platform::Button* Button() const { return _button.Get(); }
     const std::string& Id() const { return _id; }
     virtual bool Selected() const { return _selected; }
     virtual void Selected(bool value);

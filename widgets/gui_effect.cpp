@@ -94,7 +94,7 @@ bool GuiEffectState::HasEffectOf(EffectOwner owner) const {
 }
 
 void GuiEffectState::Show(const MaterialSettings& look) {
-    platform::Graphic* g = _graphic.get();
+    platform::Graphic* g = _graphic.Get();
     if (!g) return;
     g->SetColor(look.color);
     g->SetMaterial(look.material);
@@ -126,7 +126,7 @@ void GuiEffectState::Desaturate(EffectOwner token,
     e.token = token;
     e.color = _original.color;
     e.material = std::move(desaturateMaterial);
-    if (dynamic_cast<platform::Text*>(_graphic.get())) {
+    if (dynamic_cast<platform::Text*>(_graphic.Get())) {
         // Texts keep their font material; darkening is their desaturated look.
         e.material = _original.material;
         if (desaturateTextColor)
@@ -167,7 +167,7 @@ void GuiEffectState::Reset(EffectOwner effectOwner) {
 // --- GuiEffect
 
 void GuiEffect::OnWake() {
-    if (_instance.alive() && _instance.get() != this) {
+    if (_instance.IsAlive() && _instance.Get() != this) {
         // A second settings object: only the duplicate goes.
         platform::Object::Destroy(&Owner());
         return;
@@ -176,7 +176,7 @@ void GuiEffect::OnWake() {
 }
 
 void GuiEffect::OnDestroyed() {
-    if (_instance.get() == this) _instance.Reset();
+    if (_instance.Get() == this) _instance.Reset();
 }
 
 void GuiEffect::GrayEffect(platform::SceneObject& go, EffectOwner effectOwner) {
@@ -220,7 +220,7 @@ platform::Routine GuiEffect::AnimateSlide(platform::Ref<platform::RectTransform>
     float passed = 0;
     while (passed <= animationTime) {
         passed += static_cast<float>(platform::Time::DeltaTime());
-        platform::RectTransform* p = panel.get();
+        platform::RectTransform* p = panel.Get();
         if (!p) co_return;
         // A zero time reaches the end at once instead of dividing by it.
         float k = animationTime > 0 ? std::clamp(passed / animationTime, 0.0f, 1.0f) : 1.0f;
@@ -228,14 +228,14 @@ platform::Routine GuiEffect::AnimateSlide(platform::Ref<platform::RectTransform>
         p->SetAnchoredPosition(from + (targetPosition - from) * k);
         co_yield platform::WaitForNextFrame{};
     }
-    if (platform::RectTransform* p = panel.get()) p->SetAnchoredPosition(targetPosition);
+    if (platform::RectTransform* p = panel.Get()) p->SetAnchoredPosition(targetPosition);
     if (onFinish) onFinish();
 }
 
 }  // namespace Vantor::Utils::GuiEffect
 
 void SaturatedSprite::OnFirstFrame() {
-    platform::Image* image = saturatedImage.get();
+    platform::Image* image = saturatedImage.Get();
     if (!image) return;
     std::shared_ptr<platform::Material> source = image->MaterialForRendering();
     if (!source) return;
@@ -245,7 +245,7 @@ void SaturatedSprite::OnFirstFrame() {
 }
 
 void SaturatedSprite::OnDestroyed() {
-    platform::Image* image = saturatedImage.get();
+    platform::Image* image = saturatedImage.Get();
     // Only the copy made here goes; a material the image got since then is someone else's.
     if (image && _copy && image->GetMaterial() == _copy) image->SetMaterial(nullptr);
     _copy.reset();

@@ -95,7 +95,7 @@ public:
     std::shared_ptr<platform::Material> desaturateMaterial;
     glm::vec4 grayColor{0.5f, 0.5f, 0.5f, 1};
 
-    static GuiEffect* Instance() { return _instance.get(); }
+    static GuiEffect* Instance() { return _instance.Get(); }
 
     static void GrayEffect(platform::SceneObject& go, EffectOwner effectOwner);
     static void Desaturate(platform::SceneObject& go, EffectOwner effectOwner,

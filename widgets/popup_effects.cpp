@@ -10,7 +10,7 @@ namespace Nimbrel::Common::Modules::UI {
 
 void UIWindowPopupFx::CancelFx() {
     for (auto& e : elements)
-        if (platform::Transform* t = e.get()) platform::Tweens::Kill(t->Owner(), true, true);
+        if (platform::Transform* t = e.Get()) platform::Tweens::Kill(t->Owner(), true, true);
 }
 
 void UIWindowPopupFx::StartFx() {
@@ -18,7 +18,7 @@ void UIWindowPopupFx::StartFx() {
     CancelFx();
     _time = animationTime;
     for (auto& e : elements) {
-        platform::Transform* t = e.get();
+        platform::Transform* t = e.Get();
         if (!t || !t->Owner().ActiveInHierarchy()) continue;
         glm::vec3 final = t->LocalScale();
         t->SetLocalScale(final * startScale);
@@ -28,8 +28,8 @@ void UIWindowPopupFx::StartFx() {
         o.ease = platform::Ease::OutBack;
         o.target = platform::Ref<platform::Object>(&t->Owner());
         o.onComplete = [element, self, final] {
-            if (platform::Transform* x = element.get()) x->SetLocalScale(final);
-            if (UIWindowPopupFx* fx = self.get()) fx->EffectEnded.Invoke();
+            if (platform::Transform* x = element.Get()) x->SetLocalScale(final);
+            if (UIWindowPopupFx* fx = self.Get()) fx->EffectEnded.Invoke();
         };
         platform::Tweens::Scale(*t, final, _time, o);
         _time += delayBetweenElements;
@@ -52,12 +52,12 @@ void LabelPopupFx::OnEnabled() {
     o.ease = platform::Ease::OutBack;
     o.target = platform::Ref<platform::Object>(&Owner());
     o.onComplete = [self] {
-        LabelPopupFx* fx = self.get();
+        LabelPopupFx* fx = self.Get();
         auto* engine = platform::Engine::Current();
         if (!fx || !engine) return;
         auto hold = std::make_shared<platform::TimerId>(0);
         *hold = engine->ScheduleAfter(platform::TimeKind::Scaled, fx->showDuration, [self, hold] {
-            if (LabelPopupFx* f = self.get()) f->PopOut(*hold);
+            if (LabelPopupFx* f = self.Get()) f->PopOut(*hold);
         });
         fx->_holds.push_back(*hold);
     };
@@ -71,7 +71,7 @@ void LabelPopupFx::PopOut(platform::TimerId hold) {
     o.ease = platform::Ease::InBack;
     o.target = platform::Ref<platform::Object>(&Owner());
     o.onComplete = [owner] {
-        if (platform::SceneObject* obj = owner.get()) obj->SetActive(false);
+        if (platform::SceneObject* obj = owner.Get()) obj->SetActive(false);
     };
     platform::Tweens::Scale(GetTransform(), glm::vec3(0), animationTime, o);
 }

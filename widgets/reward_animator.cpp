@@ -26,7 +26,7 @@ void RewardFX::Init() {
     canvasGroup = platform::Ref<platform::CanvasGroup>(group);
     rectTransform = platform::Ref<platform::RectTransform>(
         dynamic_cast<platform::RectTransform*>(&GetTransform()));
-    if (!rectTransform.alive())
+    if (!rectTransform.IsAlive())
         platform::Log::Error("RewardFX: the reward icon's object " + ObjectName() +
                                  " must have a Platform.UI.RectTransform",
                              &Owner());
@@ -38,7 +38,7 @@ void RewardAnimator::OnDisabled() { _lifetimeDisposables.Clear(); }
 
 void RewardAnimator::SpawnReward(int n, glm::vec2 originOffset) {
     if (n < 0) n = rewardNumber;
-    Spawn s{false, originOffset, {}, platform::Ref<platform::Transform>(target.get()), {0, 0, 0}};
+    Spawn s{false, originOffset, {}, platform::Ref<platform::Transform>(target.Get()), {0, 0, 0}};
     Run(n, s);
 }
 
@@ -54,24 +54,24 @@ void RewardAnimator::Run(int n, const Spawn& spawn) {
     platform::Ref<RewardAnimator> self(this);
     platform::Observables::Timer(scaleTime + spawnTime + floatTime + moveToTargetTime, Clock())
         .Subscribe([self](platform::Unit) {
-            if (RewardAnimator* a = self.get()) a->OnComplete.Execute();
+            if (RewardAnimator* a = self.Get()) a->OnComplete.Execute();
         })
         .AddTo(_lifetimeDisposables);
     platform::Observables::Timer(scaleTime + spawnTime, Clock())
         .Subscribe([self](platform::Unit) {
-            if (RewardAnimator* a = self.get()) a->OnMoveAnimationStarted.Execute();
+            if (RewardAnimator* a = self.Get()) a->OnMoveAnimationStarted.Execute();
         })
         .AddTo(_lifetimeDisposables);
 
     if (n <= 0) return;
 
     // Grow the pool to n inactive icons.
-    pool.erase(std::remove_if(pool.begin(), pool.end(), [](auto& r) { return !r.alive(); }),
+    pool.erase(std::remove_if(pool.begin(), pool.end(), [](auto& r) { return !r.IsAlive(); }),
                pool.end());
     int inactive = static_cast<int>(
         std::count_if(pool.begin(), pool.end(), [](auto& r) { return !r->isActive; }));
-    platform::RectTransform* prefab = rewardPrefab.get();
-    platform::RectTransform* parent = rewardParent.get();
+    platform::RectTransform* prefab = rewardPrefab.Get();
+    platform::RectTransform* parent = rewardParent.Get();
     for (; inactive < n && prefab && parent; ++inactive) {
         platform::SceneObject& copy = platform::SceneObject::Instantiate(prefab->Owner(), parent);
         copy.GetTransform().SetLocalPosition({0, 0, 0});
@@ -86,10 +86,10 @@ void RewardAnimator::Run(int n, const Spawn& spawn) {
     float s = startScale;
     for (auto& ref : pool) {
         if (h >= n) break;
-        RewardFX* icon = ref.get();
+        RewardFX* icon = ref.Get();
         if (!icon || icon->isActive) continue;
-        platform::RectTransform* rect = icon->rectTransform.get();
-        platform::CanvasGroup* group = icon->canvasGroup.get();
+        platform::RectTransform* rect = icon->rectTransform.Get();
+        platform::CanvasGroup* group = icon->canvasGroup.Get();
         if (!rect || !group) continue;
         icon->isActive = true;
         rect->SetLocalScale({0, 0, 0});
@@ -107,8 +107,8 @@ void RewardAnimator::Run(int n, const Spawn& spawn) {
         o.target = platform::Ref<platform::Object>(&icon->Owner());
         platform::Ref<RewardFX> iconRef(icon);
         o.onComplete = [self, iconRef, spawn] {
-            RewardAnimator* a = self.get();
-            RewardFX* i = iconRef.get();
+            RewardAnimator* a = self.Get();
+            RewardFX* i = iconRef.Get();
             if (a && i) a->Float(*i, spawn);
         };
         platform::Tweens::Scale(*rect, glm::vec3(scale, scale, 0), scaleTime, o);
@@ -125,8 +125,8 @@ void RewardAnimator::Float(RewardFX& icon, const Spawn& spawn) {
     o.time = Clock();
     o.target = platform::Ref<platform::Object>(&icon.Owner());
     o.onComplete = [self, iconRef, spawn] {
-        RewardAnimator* a = self.get();
-        RewardFX* i = iconRef.get();
+        RewardAnimator* a = self.Get();
+        RewardFX* i = iconRef.Get();
         if (a && i) a->Fly(*i, spawn);
     };
     if (spawn.worldForm)
@@ -136,8 +136,8 @@ void RewardAnimator::Float(RewardFX& icon, const Spawn& spawn) {
 }
 
 void RewardAnimator::Fly(RewardFX& icon, const Spawn& spawn) {
-    platform::Transform* to = spawn.flightTarget.get();
-    platform::RectTransform* parent = rewardParent.get();
+    platform::Transform* to = spawn.flightTarget.Get();
+    platform::RectTransform* parent = rewardParent.Get();
     if (!to || !parent) {
         // Nothing left to fly to: the icon ends here, unseen.
         Arrive(icon, false);
@@ -153,7 +153,7 @@ void RewardAnimator::Fly(RewardFX& icon, const Spawn& spawn) {
     scale.target = owner;
     platform::Tweens::Scale(t, glm::vec3(1) * finalScale, moveToTargetTime, scale);
 
-    if (platform::CanvasGroup* group = icon.canvasGroup.get()) {
+    if (platform::CanvasGroup* group = icon.canvasGroup.Get()) {
         platform::TweenOptions fade;
         fade.time = Clock();
         fade.ease = platform::Ease::InSine;
@@ -169,8 +169,8 @@ void RewardAnimator::Fly(RewardFX& icon, const Spawn& spawn) {
     move.ease = platform::Ease::InCubic;
     move.target = owner;
     move.onComplete = [self, iconRef] {
-        RewardAnimator* a = self.get();
-        RewardFX* i = iconRef.get();
+        RewardAnimator* a = self.Get();
+        RewardFX* i = iconRef.Get();
         if (a && i) a->Arrive(*i, true);
     };
     platform::Tweens::LocalMove(t, local, moveToTargetTime, move);
@@ -180,7 +180,7 @@ void RewardAnimator::Arrive(RewardFX& icon, bool hit) {
     if (hit) OnTargetHit.Invoke();
     platform::Tweens::Kill(icon.Owner());
     icon.isActive = false;
-    if (platform::CanvasGroup* group = icon.canvasGroup.get()) group->SetAlpha(0);
+    if (platform::CanvasGroup* group = icon.canvasGroup.Get()) group->SetAlpha(0);
 }
 
 }  // namespace Nimbrel::Common::UI

@@ -22,20 +22,20 @@ bool SetAnchorsFromArea(platform::RectTransform& rect, const platform::UiRectF& 
 void SafeArea::OnWake() {
     panel = platform::Ref<platform::RectTransform>(
         dynamic_cast<platform::RectTransform*>(&GetTransform()));
-    if (panel.alive()) return;
+    if (panel.IsAlive()) return;
     platform::Log::Error(
         "SafeArea cannot be applied: no RectTransform was found on " + ObjectName(), &Owner());
     platform::Object::Destroy(&Owner());
 }
 
 void SafeArea::OnFirstFrame() {
-    if (panel.alive()) StartRoutine(ApplyAtEndOfFrame());
+    if (panel.IsAlive()) StartRoutine(ApplyAtEndOfFrame());
 }
 
 platform::Routine SafeArea::ApplyAtEndOfFrame() {
     co_yield platform::WaitForEndOfFrame{};
     safeAreaRect = platform::Screen::SafeArea();
-    if (platform::RectTransform* p = panel.get()) SetAnchorsFromArea(*p, safeAreaRect);
+    if (platform::RectTransform* p = panel.Get()) SetAnchorsFromArea(*p, safeAreaRect);
 }
 
 }  // namespace Nimbrel::Common::Modules::UI
@@ -44,10 +44,10 @@ PLATFORM_ENUM(TargetPlatforms, "TargetPlatforms", {TargetPlatforms::All, "All"},
               {TargetPlatforms::Android, "Android"}, {TargetPlatforms::IOS, "IOS"})
 
 void SafeAreaFitter::OnFrame() {
-    if (!rectTransform.alive())
+    if (!rectTransform.IsAlive())
         rectTransform = platform::Ref<platform::RectTransform>(
             dynamic_cast<platform::RectTransform*>(&GetTransform()));
-    platform::RectTransform* rect = rectTransform.get();
+    platform::RectTransform* rect = rectTransform.Get();
     if (!rect) {
         if (!_reportedMissingRect)
             platform::Log::Error("SafeAreaFitter on " + ObjectName() +

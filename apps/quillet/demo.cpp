@@ -125,7 +125,7 @@ void BuildDemoScene(Engine&, RenderSystem& render) {
     if (!panelObject) throw std::runtime_error("Scene 'Demo' has no object 'Panel'");
     Ref<Panel> ref(panelObject->AddComponent<Panel>());
     render.AddOverlay(0, [ref](UiPainter& p) {
-        if (ref.alive()) ref->Paint(p);
+        if (ref.IsAlive()) ref->Paint(p);
     });
 }
 

@@ -28,7 +28,7 @@ void StartRotating(Zonder::Core::OnEntitySystem& system, Zonder::Core::Entity* e
     thing->Place();
     platform::Ref<CRotatingThing> ref(thing);
     auto sub = platform::Observables::EveryFixedStep().Subscribe([ref] {
-        if (CRotatingThing* t = ref.get()) {
+        if (CRotatingThing* t = ref.Get()) {
             t->CurrentAngle += t->RotationSpeed * static_cast<float>(platform::Time::DeltaTime());
             t->Place();
         }
@@ -52,7 +52,7 @@ void ESRotatingThing::OnSystemUpdate() {
 void CSExampleOnComponentSystem::OnComponentRegistered(CExampleComponent1* component) {
     platform::Ref<CExampleComponent1> ref(component);
     auto timer = platform::Observables::Timer(5.0).Subscribe([ref](auto&&...) {
-        if (auto* c = ref.get())
+        if (auto* c = ref.Get())
             platform::Log::Info("[CSExampleOnComponentSystem]: " + c->ObjectName() +
                                 " was registered 5 second ago");
     });
@@ -72,7 +72,7 @@ void BindCounter(Zonder::Core::OnEntitySystem& system, Zonder::Core::Entity* ent
     auto* c1 = entity->EComponent<CExampleComponent1>();
     platform::Ref<CExampleComponent2> c2(entity->EComponent<CExampleComponent2>());
     auto sub = c1->ExampleRC.Subscribe([c2, step] {
-        if (auto* c = c2.get()) c->ExampleIntProperty += step;
+        if (auto* c = c2.Get()) c->ExampleIntProperty += step;
     });
     Zonder::Core::SystemsEntityDisposableExtension::AddToEntityDisposable(sub, &system, entity);
 }

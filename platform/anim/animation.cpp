@@ -98,7 +98,7 @@ void AnimationClip::SampleAnimation(SceneObject& root, float time, float weight)
 // ---------------------------------------------------------------------------------------------
 
 float AnimationState::Length() const {
-    auto* c = clip_.get();
+    auto* c = clip_.Get();
     return c ? c->Length() : 0.0f;
 }
 
@@ -111,7 +111,7 @@ void AnimationState::SetNormalizedTime(float n) { time_ = n * Length(); }
 
 WrapMode AnimationState::GetWrapMode() const {
     if (wrap_ != WrapMode::Default) return wrap_;
-    auto* c = clip_.get();
+    auto* c = clip_.Get();
     return c && c->wrapMode != WrapMode::Default ? c->wrapMode : WrapMode::Once;
 }
 
@@ -135,8 +135,8 @@ void Animation::EnsureStates() {
     if (states_built_) return;
     states_built_ = true;
     for (auto& c : clips_)
-        if (auto* clip = c.get()) AddClip(clip);
-    if (auto* d = clip_.get(); d && !GetState(d->Name())) AddClip(d);
+        if (auto* clip = c.Get()) AddClip(clip);
+    if (auto* d = clip_.Get(); d && !GetState(d->Name())) AddClip(d);
 }
 
 void Animation::AddClip(AnimationClip* clip, const std::string& name) {
@@ -173,7 +173,7 @@ AnimationState* Animation::GetState(const std::string& name) {
 }
 
 bool Animation::Play(PlayMode mode) {
-    auto* d = clip_.get();
+    auto* d = clip_.Get();
     return d && Play(d->Name(), mode);
 }
 
@@ -226,7 +226,7 @@ void Animation::Sample() {
     EnsureStates();
     for (auto& s : states_)
         if (s->enabled_ && s->weight_ > 0.0f)
-            if (auto* c = s->clip_.get())
+            if (auto* c = s->clip_.Get())
                 c->SampleAnimation(Owner(), WrapTime(s->time_, c->Length(), s->GetWrapMode()),
                                    std::min(s->weight_, 1.0f));
 }
@@ -254,7 +254,7 @@ void Animation::OnEnabled() {
             system_ = &e->GetService<AnimSystem>();
             system_->Add(*this);
         }
-    if (play_automatically_ && clip_.get()) Play();
+    if (play_automatically_ && clip_.Get()) Play();
 }
 
 void Animation::OnDisabled() {

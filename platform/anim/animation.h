@@ -46,7 +46,7 @@ enum class PlayMode { StopSameLayer, StopAll };
 class AnimationState {
 public:
     const std::string& Name() const { return name_; }
-    AnimationClip* Clip() const { return clip_.get(); }
+    AnimationClip* Clip() const { return clip_.Get(); }
     float Length() const;
     float Time() const { return time_; }
     void SetTime(float t) { time_ = t; }
@@ -83,7 +83,7 @@ public:
     ~Animation() override;
 
     // The default clip, played by Play() and on enabling when PlayAutomatically is on.
-    AnimationClip* Clip() const { return clip_.get(); }
+    AnimationClip* Clip() const { return clip_.Get(); }
     void SetClip(AnimationClip* c) { clip_ = Ref<AnimationClip>(c); }
     bool PlayAutomatically() const { return play_automatically_; }
     void SetPlayAutomatically(bool v) { play_automatically_ = v; }

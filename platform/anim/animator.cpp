@@ -54,12 +54,12 @@ void Animator::SetRuntimeAnimatorController(AnimatorController* c) {
 }
 
 std::vector<AnimatorClip> Animator::AnimationClips() const {
-    if (auto* c = controller_.get()) return c->clips;
+    if (auto* c = controller_.Get()) return c->clips;
     return {};
 }
 
 bool Animator::Bind() {
-    AnimatorController* c = controller_.get();
+    AnimatorController* c = controller_.Get();
     if (!c) {
         bound_ = nullptr;
         bound_id_ = 0;
@@ -131,7 +131,7 @@ void Animator::SetTriggerValue(int id, bool v, std::string_view name) {
 }
 
 bool Animator::HasState(int layer, int stateId) const {
-    auto* c = controller_.get();
+    auto* c = controller_.Get();
     return layer == 0 && c && c->FindState(stateId) >= 0;
 }
 

@@ -36,7 +36,7 @@ public:
     Animator() = default;
     ~Animator() override;
 
-    AnimatorController* RuntimeAnimatorController() const { return controller_.get(); }
+    AnimatorController* RuntimeAnimatorController() const { return controller_.Get(); }
     // Rebinds: parameters take their defaults, the default state starts at time 0.
     void SetRuntimeAnimatorController(AnimatorController* c);
     // The controller's clips; empty without a controller.

@@ -109,8 +109,8 @@ public:
         st->DropConsumer();
     }
 
-    State<T>* get() const { return st_.get(); }
-    State<T>* operator->() const { return st_.get(); }
+    State<T>* Get() const { return st_.Get(); }
+    State<T>* operator->() const { return st_.Get(); }
     State<T>& operator*() const { return *st_; }
     explicit operator bool() const { return static_cast<bool>(st_); }
 
@@ -181,7 +181,7 @@ struct FinalAwaiter {
 template <class T>
 class PromiseCommon : public PromiseBase {
 public:
-    PromiseCommon() : st_(MakeRc<State<T>>()) { state = st_.get(); }
+    PromiseCommon() : st_(MakeRc<State<T>>()) { state = st_.Get(); }
     // Member coroutines of engine objects (and functions whose first parameter is one) bind to it.
     template <class Self, class... Args>
     requires std::is_base_of_v<Object, std::remove_cvref_t<Self>>

@@ -56,7 +56,7 @@ void AudioSource::Play() {
     if (!system_) return;
     system_->Stop(main_);
     main_ = 0;
-    AudioClip* c = clip_.get();
+    AudioClip* c = clip_.Get();
     if (!c) {
         Log::Warning("AudioSource on " + ObjectName() + ": Play without a clip", this);
         return;
@@ -67,14 +67,14 @@ void AudioSource::Play() {
 
 void AudioSource::Stop() {
     if (!system_) return;
-    Record("Stop", clip_.get(), Heard(1.0f), loop_);
+    Record("Stop", clip_.Get(), Heard(1.0f), loop_);
     system_->Stop(main_);
     main_ = 0;
 }
 
 void AudioSource::Pause() {
     if (!system_) return;
-    Record("Pause", clip_.get(), Heard(1.0f), loop_);
+    Record("Pause", clip_.Get(), Heard(1.0f), loop_);
     system_->SetPaused(main_, true);
     Prune();
     for (auto& s : shots_) system_->SetPaused(s.id, true);
@@ -82,7 +82,7 @@ void AudioSource::Pause() {
 
 void AudioSource::UnPause() {
     if (!system_) return;
-    Record("UnPause", clip_.get(), Heard(1.0f), loop_);
+    Record("UnPause", clip_.Get(), Heard(1.0f), loop_);
     system_->SetPaused(main_, false);
     Prune();
     for (auto& s : shots_) system_->SetPaused(s.id, false);
@@ -115,7 +115,7 @@ int AudioSource::ActiveVoices() const {
 
 void AudioSource::OnEnabled() {
     if (!system_) system_ = AudioSystem::Get();
-    if (play_on_awake_ && clip_.get()) Play();
+    if (play_on_awake_ && clip_.Get()) Play();
 }
 
 void AudioSource::OnDisabled() {

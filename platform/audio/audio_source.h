@@ -17,7 +17,7 @@ public:
     AudioSource() = default;
     ~AudioSource() override;
 
-    AudioClip* Clip() const { return clip_.get(); }
+    AudioClip* Clip() const { return clip_.Get(); }
     void SetClip(AudioClip* c) { clip_ = Ref<AudioClip>(c); }
     float Volume() const { return volume_; }
     // Clamped to [0, 1].

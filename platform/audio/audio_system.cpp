@@ -59,7 +59,7 @@ AudioSystem::~AudioSystem() {
         Mix_HaltChannel(-1);
         // Clips outlive the engine (Resources keeps them); their mixer copies must not.
         for (auto& c : chunked_)
-            if (AudioClip* clip = c.get(); clip && clip->DeviceChunk()) {
+            if (AudioClip* clip = c.Get(); clip && clip->DeviceChunk()) {
                 Mix_FreeChunk(clip->DeviceChunk());
                 clip->SetDeviceChunk(nullptr, {});
             }
@@ -180,7 +180,7 @@ void AudioSystem::Record(AudioCall call) {
 
 void AudioSystem::Update(double dt) {
     for (auto& v : voices_) {
-        if (!v.clip.alive()) {
+        if (!v.clip.IsAlive()) {
             v.channel = -2;  // the clip stopped its own channel when it went
             v.length = -1;
             continue;

@@ -364,7 +364,7 @@ struct Codec<Ref<T>> {
         }
         v = Ref<T>(t);
     }
-    static Json Write(const Ref<T>& v, WriteContext& wx) { return WriteReference(v.get(), wx); }
+    static Json Write(const Ref<T>& v, WriteContext& wx) { return WriteReference(v.Get(), wx); }
     static void Remap(Ref<T>& v, const CloneMap& map) { map.Remap(v); }
 };
 
@@ -480,7 +480,7 @@ void DescribeHeld(FieldInfo& f) {
     } else if constexpr (IsDictionary<V>::value) {
         DescribeHeld<typename V::Pair::second_type>(f);
     } else if constexpr (IsRef<V>::value) {
-        f.referenceType = &std::remove_pointer_t<decltype(V().get())>::StaticType();
+        f.referenceType = &std::remove_pointer_t<decltype(V().Get())>::StaticType();
     } else if constexpr (RegisteredEnum<V>) {
         f.enumType = &EnumOf<V>();
     } else if constexpr (requires { Codec<V>::kIsRecord; }) {

@@ -383,7 +383,7 @@ void Engine::RunFixedSteps() {
 void Engine::RunStartPass() {
     // Behaviours enabled during this pass start in it too.
     for (std::size_t i = 0; i < pending_start_.size(); ++i) {
-        Behaviour* b = pending_start_[i].get();
+        Behaviour* b = pending_start_[i].Get();
         if (!b) continue;
         b->pending_start_ = false;
         if (!b->live_ || b->started_) continue;
@@ -399,7 +399,7 @@ void Engine::RunDeferredDestruction() {
         auto batch = std::move(destroy_queue_);
         destroy_queue_.clear();
         for (auto& r : batch)
-            if (Object* o = r.get()) Guard(nullptr, [o] { o->DestroyNow(); });
+            if (Object* o = r.Get()) Guard(nullptr, [o] { o->DestroyNow(); });
     }
 }
 
@@ -505,7 +505,7 @@ void Engine::ActivateScene(Scene& scene) {
     std::vector<Ref<SceneObject>> roots;
     for (auto& r : scene.roots_) roots.emplace_back(r.get());
     for (auto& r : roots)
-        if (auto* o = r.get()) o->UpdateActiveState();
+        if (auto* o = r.Get()) o->UpdateActiveState();
 }
 
 Scene& Engine::LoadScene(const std::string& name, const std::function<void(Scene&)>& build,
@@ -536,7 +536,7 @@ void Engine::UnloadScene(Scene& scene) {
     std::vector<Ref<SceneObject>> roots;
     for (auto& r : scene.roots_) roots.emplace_back(r.get());
     for (auto& r : roots)
-        if (auto* o = r.get()) Guard(nullptr, [o] { Object::DestroyImmediate(o); });
+        if (auto* o = r.Get()) Guard(nullptr, [o] { Object::DestroyImmediate(o); });
     scene.loaded_ = false;
     if (active_scene_ == &scene) active_scene_ = nullptr;
     if (survivor_scene_ == &scene) survivor_scene_ = nullptr;
@@ -609,7 +609,7 @@ void Engine::Quit() {
     for (auto* b : live_[0].items)
         if (b) all.emplace_back(b);
     for (auto& r : all)
-        if (auto* b = r.get()) Guard(b, [b] { b->OnAppQuit(); });
+        if (auto* b = r.Get()) Guard(b, [b] { b->OnAppQuit(); });
     RunAppEventHooks(AppEvent::Quit);
     quitting_ = true;
     quit_requested_ = true;

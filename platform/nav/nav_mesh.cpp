@@ -45,12 +45,12 @@ void NavMeshSurface::MarkDirty() {
 }
 
 glm::vec3 OffMeshLink::StartPosition() const {
-    if (auto* t = startTransform.get()) return t->Position();
+    if (auto* t = startTransform.Get()) return t->Position();
     return GetTransform().TransformPoint(startPoint);
 }
 
 glm::vec3 OffMeshLink::EndPosition() const {
-    if (auto* t = endTransform.get()) return t->Position();
+    if (auto* t = endTransform.Get()) return t->Position();
     return GetTransform().TransformPoint(endPoint);
 }
 

@@ -85,7 +85,7 @@ void Behaviour::SetEnabled(bool value) {
 void Behaviour::OnOwnerActivated() {
     Ref<Behaviour> self(this);
     if (!woken_) Wake();
-    if (!self.alive() || IsBeingDestroyed()) return;
+    if (!self.IsAlive() || IsBeingDestroyed()) return;
     if (enabled_ && !live_ && OwnerPtr()->ActiveInHierarchy()) GoLive();
 }
 

@@ -81,7 +81,7 @@ private:
     mutable std::unique_ptr<DestroyListeners> destroy_listeners_;
 };
 
-// A weak handle. `alive()` is false once the object is destroyed; the handle never dangles.
+// A weak handle. `IsAlive()` is false once the object is destroyed; the handle never dangles.
 // Comparison between handles is by identity (instance id), so it still works after destruction.
 template <class T>
 class Ref {
@@ -99,20 +99,20 @@ public:
     requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>) Ref(const Ref<U>& o)
         : life_(o.RawLife()), id_(o.InstanceId()) {}
 
-    T* get() const {
+    T* Get() const {
         if (!life_ || !life_->ptr) return nullptr;
         if constexpr (std::is_same_v<T, Object>)
             return life_->ptr;
         else
             return static_cast<T*>(life_->ptr);
     }
-    bool alive() const { return life_ && life_->ptr; }
-    explicit operator bool() const { return alive(); }
+    bool IsAlive() const { return life_ && life_->ptr; }
+    explicit operator bool() const { return IsAlive(); }
     // Dereferencing a destroyed object is a defined error, never undefined behaviour.
     T* operator->() const { return &Checked(); }
     T& operator*() const { return Checked(); }
     T& Checked() const {
-        T* p = get();
+        T* p = Get();
         if (!p)
             throw std::logic_error(
                 id_ ? "The object has been destroyed but you are still trying to access it"
@@ -128,7 +128,7 @@ public:
     // A handle of another class to the same object when it is one, else none.
     template <class U>
     Ref<U> As() const {
-        if (auto* p = get())
+        if (auto* p = Get())
             if (auto* u = dynamic_cast<U*>(p)) return Ref<U>(u);
         return Ref<U>();
     }
@@ -140,7 +140,7 @@ public:
 
     friend bool operator==(const Ref& a, const Ref& b) { return a.id_ == b.id_; }
     // Against nullptr the engine-null rule applies: a destroyed object equals null.
-    friend bool operator==(const Ref& a, std::nullptr_t) { return !a.alive(); }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return !a.IsAlive(); }
 
 private:
     std::shared_ptr<ObjectLife> life_;
@@ -165,9 +165,9 @@ public:
     // An implementation that is no Object itself, living as long as `life`.
     InterfaceRef(I* target, const Object& life) : ptr_(target), life_(&life) {}
 
-    I* get() const { return life_.alive() ? ptr_ : nullptr; }
-    I* operator->() const { return get(); }
-    explicit operator bool() const { return get() != nullptr; }
+    I* Get() const { return life_.IsAlive() ? ptr_ : nullptr; }
+    I* operator->() const { return Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
     friend bool operator==(const InterfaceRef& a, const InterfaceRef& b) {
         return a.ptr_ == b.ptr_ && a.life_.InstanceId() == b.life_.InstanceId();
     }

@@ -214,7 +214,7 @@ void SceneObject::DestroyComponent(Component& c) {
     c.destroying_ = true;
     c.OnOwnerDeactivated();
     c.OnComponentDestroying();
-    if (!ref.alive()) return;
+    if (!ref.IsAlive()) return;
     auto it = std::find_if(components_.begin(), components_.end(),
                            [&](auto& p) { return p.get() == &c; });
     if (it != components_.end()) components_.erase(it);
@@ -249,23 +249,23 @@ void SceneObject::PropagateActivation(bool nowActive) {
     comps.reserve(components_.size());
     for (auto& c : components_) comps.emplace_back(c.get());
     for (auto& r : comps) {
-        Component* c = r.get();
+        Component* c = r.Get();
         if (!c || c->owner_ != this || c->destroying_) continue;
         if (active_in_hierarchy_ != nowActive) return;  // a callback changed our state again
         if (nowActive)
             c->OnOwnerActivated();
         else
             c->OnOwnerDeactivated();
-        if (!self.alive()) return;
+        if (!self.IsAlive()) return;
     }
     std::vector<Ref<SceneObject>> kids;
     kids.reserve(children_.size());
     for (auto& k : children_) kids.emplace_back(k.get());
     for (auto& r : kids) {
-        SceneObject* k = r.get();
+        SceneObject* k = r.Get();
         if (!k || k->parent_ != this) continue;
         k->UpdateActiveState();
-        if (!self.alive()) return;
+        if (!self.IsAlive()) return;
     }
 }
 
@@ -342,7 +342,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     if (placement) transform_->RestorePlacement(*placement, worldPositionStays);
     Ref<SceneObject> alive(this);
     NotifyParentChanged();
-    if (alive.alive()) UpdateActiveState();
+    if (alive.IsAlive()) UpdateActiveState();
 }
 
 void SceneObject::NotifyParentChanged() {
@@ -355,7 +355,7 @@ void SceneObject::NotifyParentChanged() {
         for (auto& k : o->children_) walk.push_back(k.get());
     }
     for (auto& c : comps)
-        if (Component* comp = c.get()) comp->OnParentChanged();
+        if (Component* comp = c.Get()) comp->OnParentChanged();
 }
 
 SceneObject& SceneObject::CreateChild(const std::string& name) {
@@ -533,13 +533,13 @@ void SceneObject::RunDestroyCallbacks() {
     };
     collect(*this);
     for (auto& r : order) {
-        SceneObject* o = r.get();
+        SceneObject* o = r.Get();
         if (!o) continue;
         o->active_in_hierarchy_ = false;
         for (auto& c : o->components_) c->OnOwnerDeactivated();
     }
     for (auto& r : order) {
-        SceneObject* o = r.get();
+        SceneObject* o = r.Get();
         if (!o) continue;
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();

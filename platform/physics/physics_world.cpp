@@ -545,14 +545,14 @@ void PhysicsWorld::Deliver(EventKind kind, Collider& self, Collider& other) {
     if (Rigidbody* b = self.attached_)
         if (&b->Owner() != &self.Owner()) targets.emplace_back(&b->Owner());
     for (auto& target : targets) {
-        SceneObject* o = target.get();
+        SceneObject* o = target.Get();
         if (!o) continue;
         std::vector<Ref<Behaviour>> behaviours;
         for (auto* b : o->GetComponents<Behaviour>()) behaviours.emplace_back(b);
         for (auto& r : behaviours) {
-            Behaviour* b = r.get();
-            if (!b || !b->IsActiveAndEnabled() || !otherRef.alive()) continue;
-            Collider& oc = *otherRef.get();
+            Behaviour* b = r.Get();
+            if (!b || !b->IsActiveAndEnabled() || !otherRef.IsAlive()) continue;
+            Collider& oc = *otherRef.Get();
             Engine::Guard(b, [&] {
                 switch (kind) {
                     case EventKind::Enter:
@@ -572,10 +572,10 @@ void PhysicsWorld::Deliver(EventKind kind, Collider& self, Collider& other) {
         if (it == enter_listeners_.end()) continue;
         auto snapshot = it->second.list;
         for (auto& s : snapshot) {
-            if (s->disposed || !s->fn || !otherRef.alive()) continue;
+            if (s->disposed || !s->fn || !otherRef.IsAlive()) continue;
             auto fn = s->fn;
-            Collider& oc = *otherRef.get();
-            Engine::Guard(target.get(), [&] { fn(oc); });
+            Collider& oc = *otherRef.Get();
+            Engine::Guard(target.Get(), [&] { fn(oc); });
         }
     }
 }
@@ -629,12 +629,12 @@ void PhysicsWorld::UpdateTriggers() {
     overlaps_ = std::move(now);
 
     auto fire = [&](const Event& e) {
-        Collider* a = e.a.get();
-        Collider* b = e.b.get();
+        Collider* a = e.a.Get();
+        Collider* b = e.b.Get();
         if (!a || !b || !a->IsLive() || !b->IsLive()) return;
         Deliver(e.kind, *a, *b);
-        a = e.a.get();
-        b = e.b.get();
+        a = e.a.Get();
+        b = e.b.Get();
         if (!a || !b || !a->IsLive() || !b->IsLive()) return;
         Deliver(e.kind, *b, *a);
     };
@@ -648,7 +648,7 @@ void PhysicsWorld::UpdateTriggers() {
     for (auto it = enter_listeners_.begin(); it != enter_listeners_.end();) {
         auto& l = it->second.list;
         l.erase(std::remove_if(l.begin(), l.end(), [](auto& s) { return s->disposed; }), l.end());
-        if (l.empty() || !it->second.object.alive())
+        if (l.empty() || !it->second.object.IsAlive())
             it = enter_listeners_.erase(it);
         else
             ++it;

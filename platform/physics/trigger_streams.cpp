@@ -9,7 +9,7 @@ namespace platform {
 Observable<Collider*> TriggerStreams::OnTriggerEnter(const SceneObject& object) {
     Ref<SceneObject> ref(&object);
     return Observable<Collider*>([ref](Observer<Collider*> o) {
-        SceneObject* obj = ref.get();
+        SceneObject* obj = ref.Get();
         if (!obj) {
             o.Completed();
             return Disposable::Empty();

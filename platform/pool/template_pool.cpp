@@ -25,7 +25,7 @@ TemplatePool::~TemplatePool() { Unregister(); }
 TemplatePool* TemplatePool::Find(const std::string& name) {
     auto& t = Table();
     auto it = t.find(name);
-    return it == t.end() ? nullptr : it->second.get();
+    return it == t.end() ? nullptr : it->second.Get();
 }
 
 void TemplatePool::Register() {
@@ -45,7 +45,7 @@ void TemplatePool::Unregister() {
     if (registered_name_.empty()) return;
     auto& t = Table();
     auto it = t.find(registered_name_);
-    if (it != t.end() && (it->second.get() == this || !it->second.alive())) t.erase(it);
+    if (it != t.end() && (it->second.Get() == this || !it->second.IsAlive())) t.erase(it);
     registered_name_.clear();
 }
 
@@ -59,14 +59,14 @@ void TemplatePool::AddTemplate(const SceneObject& tmpl) {
 
 const SceneObject* TemplatePool::FindTemplate(const std::string& name) const {
     for (auto& t : templates)
-        if (auto* o = t.get(); o && o->Name() == name) return o;
+        if (auto* o = t.Get(); o && o->Name() == name) return o;
     return nullptr;
 }
 
 TemplatePool::Instance* TemplatePool::Take(const SceneObject& tmpl) {
     // Instances destroyed by others (with a scene, or a parent they were spawned under) are gone.
     instances_.erase(std::remove_if(instances_.begin(), instances_.end(),
-                                    [](const Instance& i) { return !i.object.alive(); }),
+                                    [](const Instance& i) { return !i.object.IsAlive(); }),
                      instances_.end());
     for (auto& i : instances_)
         if (!i.spawned && i.templateId == tmpl.InstanceId()) return &i;
@@ -75,7 +75,7 @@ TemplatePool::Instance* TemplatePool::Take(const SceneObject& tmpl) {
     made.SetName(tmpl.Name());
     Ref<SceneObject> ref(&made);
     made.SetActive(false);
-    if (!self.alive() || !ref.alive()) return nullptr;
+    if (!self.IsAlive() || !ref.IsAlive()) return nullptr;
     instances_.push_back({ref, tmpl.InstanceId(), false});
     return &instances_.back();
 }
@@ -97,7 +97,7 @@ Transform* TemplatePool::Spawn(const SceneObject& tmpl) {
     i->spawned = true;
     Ref<SceneObject> obj = i->object;
     obj->SetActive(true);
-    return obj.alive() ? &obj->GetTransform() : nullptr;
+    return obj.IsAlive() ? &obj->GetTransform() : nullptr;
 }
 
 Transform* TemplatePool::Spawn(const SceneObject& tmpl, glm::vec3 position, glm::quat rotation,
@@ -110,7 +110,7 @@ Transform* TemplatePool::Spawn(const SceneObject& tmpl, glm::vec3 position, glm:
     obj->GetTransform().SetPosition(position);
     obj->GetTransform().SetRotation(rotation);
     obj->SetActive(true);
-    return obj.alive() ? &obj->GetTransform() : nullptr;
+    return obj.IsAlive() ? &obj->GetTransform() : nullptr;
 }
 
 void TemplatePool::Despawn(Transform& instance) {
@@ -136,13 +136,13 @@ void TemplatePool::Despawn(Transform& instance) {
 
 bool TemplatePool::IsSpawned(const SceneObject& instance) const {
     for (auto& i : instances_)
-        if (i.object.InstanceId() == instance.InstanceId()) return i.spawned && i.object.alive();
+        if (i.object.InstanceId() == instance.InstanceId()) return i.spawned && i.object.IsAlive();
     return false;
 }
 
 int TemplatePool::InstanceCount(const SceneObject& tmpl) const {
     int n = 0;
-    for (auto& i : instances_) n += i.templateId == tmpl.InstanceId() && i.object.alive();
+    for (auto& i : instances_) n += i.templateId == tmpl.InstanceId() && i.object.IsAlive();
     return n;
 }
 

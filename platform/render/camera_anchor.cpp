@@ -17,8 +17,8 @@ void CameraAnchor::OnLateFrame() { Carry(false); }
 
 bool CameraAnchor::Carry(bool withRotation) {
     // The main camera is looked up again only when the one found last is gone or switched off.
-    if (!camera_.alive() || !camera_->IsActiveAndEnabled()) camera_ = Ref<Camera>(Camera::Main());
-    Camera* cam = camera_.get();
+    if (!camera_.IsAlive() || !camera_->IsActiveAndEnabled()) camera_ = Ref<Camera>(Camera::Main());
+    Camera* cam = camera_.Get();
     if (!cam) return false;
     Transform& to = cam->GetTransform();
     const Transform& from = GetTransform();

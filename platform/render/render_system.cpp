@@ -330,17 +330,17 @@ void RenderSystem::RenderCameras() {
     Camera::AllCameras(cams);
     for (std::size_t i = 0; i < cams.size(); ++i) {
         Ref<Camera> ref(cams[i]);
-        if (!ref.alive()) continue;
+        if (!ref.IsAlive()) continue;
         // Only behaviours of the camera's own object hear about it.
         pre_render_.clear();
         for (auto& c : ref->Owner().Components())
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) pre_render_.emplace_back(b);
         for (std::size_t k = 0; k < pre_render_.size(); ++k) {
             Ref<Behaviour> br = pre_render_[k];
-            Behaviour* b = br.get();
+            Behaviour* b = br.Get();
             if (b && b->IsActiveAndEnabled()) Engine::Guard(b, [&] { br->OnPreRender(); });
         }
-        if (!ref.alive() || !ref->IsActiveAndEnabled()) continue;
+        if (!ref.IsAlive() || !ref->IsActiveAndEnabled()) continue;
         RenderCamera(*ref);
     }
     if (outer) rendering_cameras_ = false;

@@ -76,7 +76,7 @@ void Renderer::SetMaterial(std::shared_ptr<Material> m) {
 }
 
 Mesh* MeshRenderer::DrawMesh() {
-    MeshFilter* f = filter_.get();
+    MeshFilter* f = filter_.Get();
     if (!f && OwnerPtr()) {
         f = Owner().GetComponent<MeshFilter>();
         filter_ = Ref<MeshFilter>(f);

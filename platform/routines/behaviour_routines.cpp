@@ -70,7 +70,7 @@ BehaviourRoutines::Invocation* FindInvocation(BehaviourRoutines& r, std::uint64_
 void FireInvocation(const std::weak_ptr<BehaviourRoutines>& weak, const Ref<Behaviour>& ref,
                     std::uint64_t id) {
     auto slot = weak.lock();
-    Behaviour* b = ref.get();
+    Behaviour* b = ref.Get();
     if (!slot || !b) return;
     auto* inv = FindInvocation(*slot, id);
     if (!inv) return;
@@ -86,7 +86,7 @@ void FireInvocation(const std::weak_ptr<BehaviourRoutines>& weak, const Ref<Beha
     if (const TypeInfo::Method* m = b->GetType().FindMethod(method))
         Engine::Guard(b, [&] { (*m)(*b); });
     // The method may have cancelled itself or destroyed its behaviour.
-    if (rate > 0 && ref.alive() && FindInvocation(*slot, id))
+    if (rate > 0 && ref.IsAlive() && FindInvocation(*slot, id))
         ScheduleInvocation(slot, ref, id, rate);
 }
 

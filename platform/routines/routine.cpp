@@ -85,7 +85,7 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
         auto listeners = std::move(onEnd);
         onEnd.clear();
         const bool finished = how == Status::Finished;
-        for (auto& fn : listeners) Engine::Guard(owner.get(), [&] { fn(finished); });
+        for (auto& fn : listeners) Engine::Guard(owner.Get(), [&] { fn(finished); });
     }
 
     // Resumes the body until it parks on a wait, ends, or fails.
@@ -97,7 +97,7 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
             frame.resume();
             stepping = false;
             if (auto err = std::exchange(frame.promise().error, nullptr)) {
-                Log::Exception(err, owner.get());
+                Log::Exception(err, owner.Get());
                 End(Status::Stopped);
                 return;
             }
@@ -126,7 +126,7 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
         Engine* e = Engine::Current();
         if (!e) {
             Log::Error("A routine cannot wait without a running engine; it was stopped",
-                       owner.get());
+                       owner.Get());
             End(Status::Stopped);
             return false;
         }
@@ -145,7 +145,7 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
                 try {
                     holds = cond ? cond() : true;
                 } catch (...) {
-                    Log::Exception(std::current_exception(), s->owner.get());
+                    Log::Exception(std::current_exception(), s->owner.Get());
                     s->timer = 0;
                     s->RequestStop();
                     return false;

@@ -49,7 +49,7 @@ public:
     const Disposable& AddTo(const Object& object) const { return AddTo(&object); }
     template <class T>
     const Disposable& AddTo(const Ref<T>& ref) const {
-        return AddTo(static_cast<const Object*>(ref.get()));
+        return AddTo(static_cast<const Object*>(ref.Get()));
     }
 
     friend bool operator==(const Disposable& a, const Disposable& b) { return a.d_ == b.d_; }

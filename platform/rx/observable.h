@@ -30,6 +30,9 @@ template <class V>
 const TypeInfo* TypeOfValue(const V& v) {
     if constexpr (std::is_pointer_v<V>) {
         return v ? &v->GetType() : nullptr;
+    } else if constexpr (requires { v.Get(); }) {
+        auto* p = v.Get();
+        return p ? &p->GetType() : nullptr;
     } else if constexpr (requires { v.get(); }) {
         auto* p = v.get();
         return p ? &p->GetType() : nullptr;

@@ -51,7 +51,7 @@ auto Observables::ObserveEveryValueChanged(F getter, Ref<Object> owner)
     const bool bound = owner.IsSet();
     return Observable<V>([getter, owner, bound](Observer<V> down) mutable {
         auto d = std::make_shared<Observer<V>>(std::move(down));
-        if (bound && !owner.alive()) {
+        if (bound && !owner.IsAlive()) {
             d->Completed();
             return Disposable::Empty();
         }
@@ -63,7 +63,7 @@ auto Observables::ObserveEveryValueChanged(F getter, Ref<Object> owner)
         ticks->Set(EveryFrame().Subscribe(
             [d, last, getter, owner, bound, ticks, stopped](std::int64_t) mutable {
                 if (*stopped) return;
-                if (bound && !owner.alive()) {
+                if (bound && !owner.IsAlive()) {
                     *stopped = true;
                     ticks->Dispose();
                     d->Completed();

@@ -125,7 +125,7 @@ public:
         n->obs = std::move(o);
         n->owner = this;
         nodes_.push_back(n);
-        if (node) *node = n.get();
+        if (node) *node = n.Get();
         return Disposable(std::make_shared<Subscription<T>>(std::move(n)));
     }
 
@@ -137,7 +137,7 @@ public:
             Depth guard(*this);
             const std::size_t n = nodes_.size();
             for (std::size_t i = 0; i < n; ++i) {
-                Node<T>* nd = nodes_[i].get();
+                Node<T>* nd = nodes_[i].Get();
                 if (!nd->dead && nd->obs.onNext) thrown.Call([&] { nd->obs.onNext(v); });
             }
         }
@@ -158,7 +158,7 @@ public:
         try {
             thrown.Rethrow();
         } catch (...) {
-            if (!node->dead && node->owner == this) Remove(node.get());
+            if (!node->dead && node->owner == this) Remove(node.Get());
             throw;
         }
     }
@@ -205,7 +205,7 @@ private:
             Depth guard(*this);
             const std::size_t n = nodes_.size();
             for (std::size_t i = 0; i < n; ++i) {
-                Node<T>* nd = nodes_[i].get();
+                Node<T>* nd = nodes_[i].Get();
                 if (nd->dead) continue;
                 nd->dead = true;
                 ++holes_;
@@ -246,7 +246,7 @@ void Subscription<T>::Dispose() {
     Rc<Node<T>> n = std::move(node_);
     if (n->dead) return;
     if (auto* o = n->owner)
-        o->Remove(n.get());
+        o->Remove(n.Get());
     else
         n->dead = true;
 }

@@ -27,7 +27,7 @@ public:
         T* p = std::exchange(p_, nullptr);
         if (p && --p->refs_ == 0) delete p;
     }
-    T* get() const { return p_; }
+    T* Get() const { return p_; }
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
     explicit operator bool() const { return p_ != nullptr; }

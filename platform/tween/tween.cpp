@@ -223,7 +223,7 @@ decltype(auto) WithPool(Pools& pools, std::uint8_t kind, F&& f) {
 
 template <class Shape, class V>
 bool TargetGone(const Hot<Shape>& h, const Cold<V>& c) {
-    return (h.flags & kTargeted) != 0 && !c.target.alive();
+    return (h.flags & kTargeted) != 0 && !c.target.IsAlive();
 }
 
 double CustomProgress(Ease ease, const std::optional<AnimationCurve>& curve,
@@ -268,10 +268,10 @@ void Finish(Hot<Shape>& h, Cold<V>& c) {
         const bool endsAtStart = (h.flags & kYoyo) != 0 && h.loops > 0 && h.loops % 2 == 0;
         h.set(h.shape.At(Progress(h, c, endsAtStart ? 0.0 : 1.0)));
     } catch (...) {
-        Log::Exception(std::current_exception(), c.target.get());
+        Log::Exception(std::current_exception(), c.target.Get());
         return;
     }
-    if (c.onComplete) Engine::Guard(c.target.get(), c.onComplete);
+    if (c.onComplete) Engine::Guard(c.target.Get(), c.onComplete);
 }
 
 // Ends a running tween where it is, or (complete) at its end value with its completion; answers
@@ -294,7 +294,7 @@ bool Advance(Hot<Shape>& h, Pool<Shape>& p, std::size_t i, double scaled, double
     try {
         // Laid out for a running tween past its delay, which is nearly every one.
         const std::uint8_t flags = h.flags;
-        if ((flags & kTargeted) != 0 && !p.cold[i].target.alive()) [[unlikely]] {
+        if ((flags & kTargeted) != 0 && !p.cold[i].target.IsAlive()) [[unlikely]] {
             h.state = State::Killed;
             return true;
         }
@@ -335,7 +335,7 @@ bool Advance(Hot<Shape>& h, Pool<Shape>& p, std::size_t i, double scaled, double
     } catch (...) {
         // A failing getter, setter or completion ends its own tween only.
         h.state = State::Killed;
-        Log::Exception(std::current_exception(), p.cold[i].target.get());
+        Log::Exception(std::current_exception(), p.cold[i].target.Get());
         return true;
     }
 }
@@ -346,7 +346,7 @@ bool Matches(const Hot<Shape>& h, const Cold<V>& c, const Object& target, bool d
     if (c.target.InstanceId() == target.InstanceId()) return true;
     auto* so = dynamic_cast<const SceneObject*>(&target);
     if (!so) return false;
-    SceneObject* owner = c.targetObject.get();
+    SceneObject* owner = c.targetObject.Get();
     if (!owner) return false;
     return owner == so || (descendants && owner->IsChildOf(*so));
 }
@@ -551,7 +551,7 @@ Tween Launch(Hot<Shape> h, Cold<typename Shape::Value> c, double duration, Tween
     c.onComplete = std::move(o.onComplete);
     c.target = std::move(o.target);
     if (c.target.IsSet()) h.flags |= kTargeted;
-    if (Object* target = c.target.get()) {
+    if (Object* target = c.target.Get()) {
         if (auto* so = dynamic_cast<SceneObject*>(target))
             c.targetObject = Ref<SceneObject>(so);
         else if (auto* comp = dynamic_cast<Component*>(target))

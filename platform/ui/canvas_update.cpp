@@ -84,7 +84,7 @@ void PerformLayoutControl(RectTransform& rect, bool horizontal) {
     std::vector<Ref<SceneObject>> kids;
     for (auto& child : obj.Children()) kids.emplace_back(child.get());
     for (auto& k : kids)
-        if (SceneObject* o = k.get())
+        if (SceneObject* o = k.Get())
             if (auto* c = RectOf(*o)) PerformLayoutControl(*c, horizontal);
 }
 
@@ -138,7 +138,7 @@ std::vector<float> LayoutInputs(const Behaviour& controller) {
 
 void RecordLayoutInputs() {
     auto& s = State();
-    std::erase_if(s.layoutControllers, [](const Ref<Behaviour>& r) { return !r.alive(); });
+    std::erase_if(s.layoutControllers, [](const Ref<Behaviour>& r) { return !r.IsAlive(); });
     std::map<std::uint64_t, std::vector<float>> next;
     for (auto& r : s.layoutControllers)
         if (r->IsActiveAndEnabled()) next[r.InstanceId()] = LayoutInputs(*r);
@@ -149,7 +149,7 @@ void DetectLayoutChanges() {
     auto& s = State();
     std::vector<Ref<Behaviour>> list = s.layoutControllers;
     for (auto& r : list) {
-        Behaviour* b = r.get();
+        Behaviour* b = r.Get();
         if (!b || !b->IsActiveAndEnabled()) continue;
         auto it = s.layoutInputs.find(r.InstanceId());
         if (it != s.layoutInputs.end() && it->second == LayoutInputs(*b)) continue;
@@ -161,14 +161,14 @@ bool Register(std::vector<ui_detail::QueuedElement>& queue, ICanvasElement& elem
     auto* obj = dynamic_cast<Object*>(&element);
     if (!obj) throw std::invalid_argument("A canvas element must be a component");
     for (auto& q : queue)
-        if (q.element == &element && q.owner.alive()) return false;
+        if (q.element == &element && q.owner.IsAlive()) return false;
     queue.push_back({Ref<Object>(obj), &element});
     return true;
 }
 
 void SortByDepth(std::vector<ui_detail::QueuedElement>& q) {
     std::stable_sort(q.begin(), q.end(), [](const auto& a, const auto& b) {
-        return ParentCount(a.owner.get()) < ParentCount(b.owner.get());
+        return ParentCount(a.owner.Get()) < ParentCount(b.owner.Get());
     });
 }
 
@@ -216,10 +216,10 @@ void CanvasUpdateRegistry::PerformUpdate() {
     auto& s = State();
     if (s.rebuildingLayout || s.rebuildingGraphics) return;  // re-entered from a callback
 
-    std::erase_if(s.canvases, [](const Ref<Canvas>& c) { return !c.alive(); });
+    std::erase_if(s.canvases, [](const Ref<Canvas>& c) { return !c.IsAlive(); });
     std::vector<Ref<Canvas>> canvases = s.canvases;
     for (auto& c : canvases)
-        if (Canvas* canvas = c.get()) canvas->FitToScreen();
+        if (Canvas* canvas = c.Get()) canvas->FitToScreen();
     DetectLayoutChanges();
 
     // Layout.
@@ -232,16 +232,16 @@ void CanvasUpdateRegistry::PerformUpdate() {
     auto run = [](std::vector<ui_detail::QueuedElement>& list,
                   const std::function<void(ICanvasElement&)>& f) {
         for (auto& e : list)
-            if (Object* o = e.owner.get()) Engine::Guard(o, [&] { f(*e.element); });
+            if (Object* o = e.owner.Get()) Engine::Guard(o, [&] { f(*e.element); });
     };
     try {
         run(elements, [](ICanvasElement& e) { e.Rebuild(CanvasUpdate::Prelayout); });
         std::stable_sort(roots.begin(), roots.end(),
                          [](const Ref<RectTransform>& a, const Ref<RectTransform>& b) {
-                             return ParentCount(a.get()) < ParentCount(b.get());
+                             return ParentCount(a.Get()) < ParentCount(b.Get());
                          });
         for (auto& r : roots)
-            if (RectTransform* rect = r.get()) Engine::Guard(rect, [&] { RebuildLayout(*rect); });
+            if (RectTransform* rect = r.Get()) Engine::Guard(rect, [&] { RebuildLayout(*rect); });
         run(elements, [](ICanvasElement& e) { e.Rebuild(CanvasUpdate::Layout); });
         run(elements, [](ICanvasElement& e) { e.Rebuild(CanvasUpdate::PostLayout); });
         run(elements, [](ICanvasElement& e) { e.LayoutComplete(); });

@@ -156,7 +156,7 @@ void EventSystem::Dispatch() {
 SceneObject* EventSystem::Hit(PointerEventData& data) {
     auto hits = RaycastAll(data.position);
     data.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
-    return data.pointerCurrentRaycast.gameObject.get();
+    return data.pointerCurrentRaycast.gameObject.Get();
 }
 
 void EventSystem::ProcessDown(const Queued& q) {
@@ -191,7 +191,7 @@ void EventSystem::ProcessDown(const Queued& q) {
     data.pointerPress = Ref<SceneObject>(pressed);
     data.rawPointerPress = Ref<SceneObject>(over);
     data.pointerDrag = Ref<SceneObject>(ExecuteEvents::GetEventHandler<IDragHandler>(over));
-    if (SceneObject* drag = data.pointerDrag.get())
+    if (SceneObject* drag = data.pointerDrag.Get())
         ExecuteEvents::Execute<IInitializePotentialDragHandler>(
             drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
 }
@@ -208,13 +208,13 @@ void EventSystem::ProcessMove(const Queued& q) {
 }
 
 void EventSystem::ProcessDrag(PointerEventData& data) {
-    if (!data.IsPointerMoving() || !data.pointerDrag.alive()) return;
+    if (!data.IsPointerMoving() || !data.pointerDrag.IsAlive()) return;
     if (!data.dragging) {
         glm::vec2 d = data.pressPosition - data.position;
         float t = static_cast<float>(drag_threshold_);
         if (!data.useDragThreshold || d.x * d.x + d.y * d.y >= t * t) {
             ExecuteEvents::Execute<IBeginDragHandler>(
-                data.pointerDrag.get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
+                data.pointerDrag.Get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
             data.dragging = true;
         }
     }
@@ -222,12 +222,12 @@ void EventSystem::ProcessDrag(PointerEventData& data) {
     if (data.pointerPress.IsSet() && !(data.pointerPress == data.pointerDrag)) {
         // A drag takes the pointer away from whatever it pressed: that press ends without a click.
         ExecuteEvents::Execute<IPointerUpHandler>(
-            data.pointerPress.get(), [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+            data.pointerPress.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
         data.eligibleForClick = false;
         data.pointerPress.Reset();
         data.rawPointerPress.Reset();
     }
-    if (SceneObject* drag = data.pointerDrag.get())
+    if (SceneObject* drag = data.pointerDrag.Get())
         ExecuteEvents::Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(data); });
 }
 
@@ -247,21 +247,21 @@ void EventSystem::ProcessUp(const Queued& q) {
         data.delta = {0, 0};
         Hit(data);
     }
-    SceneObject* over = data.pointerCurrentRaycast.gameObject.get();
+    SceneObject* over = data.pointerCurrentRaycast.gameObject.Get();
 
-    ExecuteEvents::Execute<IPointerUpHandler>(data.pointerPress.get(),
+    ExecuteEvents::Execute<IPointerUpHandler>(data.pointerPress.Get(),
                                               [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
     SceneObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
-    if (data.eligibleForClick && data.pointerPress.alive() &&
+    if (data.eligibleForClick && data.pointerPress.IsAlive() &&
         data.pointerPress == Ref<SceneObject>(clickHandler))
         ExecuteEvents::Execute<IPointerClickHandler>(
-            data.pointerPress.get(), [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+            data.pointerPress.Get(), [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
     data.eligibleForClick = false;
     data.lastPress = data.pointerPress;
     data.pointerPress.Reset();
     data.rawPointerPress.Reset();
-    if (data.dragging && data.pointerDrag.alive())
-        ExecuteEvents::Execute<IEndDragHandler>(data.pointerDrag.get(),
+    if (data.dragging && data.pointerDrag.IsAlive())
+        ExecuteEvents::Execute<IEndDragHandler>(data.pointerDrag.Get(),
                                                 [&](IEndDragHandler& h) { h.OnEndDrag(data); });
     data.dragging = false;
     data.pointerDrag.Reset();
@@ -285,27 +285,27 @@ void EventSystem::HandlePointerExitAndEnter(PointerEventData& data, SceneObject*
         hovered.swap(data.hovered);
         for (auto& h : hovered)
             ExecuteEvents::Execute<IPointerExitHandler>(
-                h.get(), [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
+                h.Get(), [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
     };
-    if (!newEnter || !data.pointerEnter.alive()) {
+    if (!newEnter || !data.pointerEnter.IsAlive()) {
         exitAll();
         if (!newEnter) {
             data.pointerEnter.Reset();
             return;
         }
     }
-    if (data.pointerEnter.alive() && data.pointerEnter.get() == newEnter) return;
+    if (data.pointerEnter.IsAlive() && data.pointerEnter.Get() == newEnter) return;
 
     // Exit up to (not including) the first ancestor both share; enter from the new object up to it.
     SceneObject* common = nullptr;
-    if (SceneObject* old = data.pointerEnter.get())
+    if (SceneObject* old = data.pointerEnter.Get())
         for (SceneObject* a = old; a && !common; a = a->Parent())
             for (SceneObject* b = newEnter; b; b = b->Parent())
                 if (a == b) {
                     common = a;
                     break;
                 }
-    if (SceneObject* old = data.pointerEnter.get()) {
+    if (SceneObject* old = data.pointerEnter.Get()) {
         for (SceneObject* t = old; t && t != common; t = t->Parent()) {
             ExecuteEvents::Execute<IPointerExitHandler>(
                 t, [&](IPointerExitHandler& x) { x.OnPointerExit(data); });

@@ -30,7 +30,7 @@ struct RaycastResult {
     // Place in drawing order inside its canvas's batch.
     int depth = 0;
     glm::vec2 screenPosition{0, 0};
-    bool IsValid() const { return gameObject.alive(); }
+    bool IsValid() const { return gameObject.IsAlive(); }
 };
 
 class PointerEventData {
@@ -139,7 +139,7 @@ public:
             if (dynamic_cast<H*>(c.get()) && ShouldSend(*c)) comps.emplace_back(c.get());
         bool any = false;
         for (auto& r : comps) {
-            Component* c = r.get();
+            Component* c = r.Get();
             if (!c || !ShouldSend(*c)) continue;
             any = true;
             H* h = dynamic_cast<H*>(c);

@@ -22,7 +22,7 @@ double Now() { return Engine::Current() ? Engine::Current()->TimeValues().unscal
 }  // namespace
 
 int PagedScrollView::PageCount() const {
-    RectTransform* c = content_.get();
+    RectTransform* c = content_.Get();
     return c ? static_cast<int>(Pages(*c).size()) : 0;
 }
 
@@ -32,7 +32,7 @@ float PagedScrollView::PageWidth() const {
 }
 
 void PagedScrollView::UpdateLayout() {
-    RectTransform* c = content_.get();
+    RectTransform* c = content_.Get();
     auto* own = RectOf(*this);
     if (!c || !own) return;
     const glm::vec2 view = own->Rect().Size();
@@ -57,7 +57,7 @@ void PagedScrollView::UpdateLayout() {
 }
 
 void PagedScrollView::ShowPagesInView() {
-    RectTransform* c = content_.get();
+    RectTransform* c = content_.Get();
     auto* own = RectOf(*this);
     if (!c || !own) return;
     // There are no masks: a page wholly beside the viewport would show past its edges.
@@ -92,7 +92,7 @@ void PagedScrollView::GoToPage(int page, bool immediate) {
     int count = PageCount();
     page = std::clamp(page, 0, std::max(0, count - 1));
     SetPage(page);
-    RectTransform* c = content_.get();
+    RectTransform* c = content_.Get();
     if (!c) return;
     if (immediate) {
         settling_ = false;
@@ -113,7 +113,7 @@ bool PagedScrollView::LocalPointer(glm::vec2 screen, const PointerEventData& dat
 void PagedScrollView::OnInitializePotentialDrag(PointerEventData&) { settling_ = false; }
 
 void PagedScrollView::OnBeginDrag(PointerEventData& data) {
-    RectTransform* c = content_.get();
+    RectTransform* c = content_.Get();
     if (data.button != InputButton::Left || !horizontal_ || !c || !IsActiveAndEnabled()) return;
     // From the press, so that the distance before the drag threshold counts too.
     if (!LocalPointer(data.pressPosition, data, drag_start_pointer_)) return;
@@ -124,7 +124,7 @@ void PagedScrollView::OnBeginDrag(PointerEventData& data) {
 }
 
 void PagedScrollView::OnDrag(PointerEventData& data) {
-    RectTransform* c = content_.get();
+    RectTransform* c = content_.Get();
     if (!dragging_ || data.button != InputButton::Left || !horizontal_ || !c) return;
     glm::vec2 p;
     if (!LocalPointer(data.position, data, p)) return;
@@ -140,7 +140,7 @@ void PagedScrollView::OnDrag(PointerEventData& data) {
 void PagedScrollView::OnEndDrag(PointerEventData& data) {
     if (!dragging_ || data.button != InputButton::Left) return;
     dragging_ = false;
-    RectTransform* c = content_.get();
+    RectTransform* c = content_.Get();
     float width = PageWidth();
     if (!c || width <= 0) return;
     float moved = c->AnchoredPosition().x - drag_start_x_;
@@ -161,7 +161,7 @@ void PagedScrollView::OnEnabled() {
 }
 
 void PagedScrollView::OnLateFrame() {
-    RectTransform* c = content_.get();
+    RectTransform* c = content_.Get();
     if (!settling_ || dragging_ || !c) return;
     float target = TargetX(current_page_);
     float x = c->AnchoredPosition().x;

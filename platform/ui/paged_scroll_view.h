@@ -22,7 +22,7 @@ class PagedScrollView : public UIBehaviour,
 public:
     PagedScrollView() = default;
 
-    RectTransform* Content() const { return content_.get(); }
+    RectTransform* Content() const { return content_.Get(); }
     void SetContent(RectTransform* r) { content_ = Ref<RectTransform>(r); }
     // While off, drags do nothing (a single page cannot be swiped).
     bool Horizontal() const { return horizontal_; }

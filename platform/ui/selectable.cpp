@@ -13,10 +13,10 @@ namespace platform {
 namespace ui_detail {
 void RefreshSelectables() {
     auto& s = State();
-    std::erase_if(s.selectables, [](const Ref<Selectable>& r) { return !r.alive(); });
+    std::erase_if(s.selectables, [](const Ref<Selectable>& r) { return !r.IsAlive(); });
     std::vector<Ref<Selectable>> list = s.selectables;
     for (auto& r : list)
-        if (Selectable* sel = r.get()) sel->RefreshVisualState();
+        if (Selectable* sel = r.Get()) sel->RefreshVisualState();
 }
 }  // namespace ui_detail
 
@@ -40,7 +40,7 @@ Selectable::SelectionState Selectable::CurrentSelectionState() const {
 }
 
 void Selectable::RefreshVisualState() {
-    Graphic* g = target_graphic_.get();
+    Graphic* g = target_graphic_.Get();
     if (!g || transition_ != Transition::ColorTint) return;
     glm::vec4 c = colors_.normalColor;
     if (IsActiveAndEnabled()) {
@@ -122,7 +122,7 @@ void Button::OnPointerClick(PointerEventData& data) {
 void Button::Press() {
     if (!IsActive() || !IsInteractable()) return;
     for (const auto& call : std::vector<PersistentCall>(persistent_calls_)) {
-        Object* target = call.target.get();
+        Object* target = call.target.Get();
         const TypeInfo::Method* m = target ? target->GetType().FindMethod(call.method) : nullptr;
         if (!m) {
             Log::Error(
@@ -151,7 +151,7 @@ void Toggle::SetCheckGraphic(Graphic* g) {
 }
 
 void Toggle::ShowValue() {
-    Graphic* g = graphic_.get();
+    Graphic* g = graphic_.Get();
     if (!g) return;
     const float alpha = is_on_ ? 1.0f : 0.0f;
     // A check mark with a label on it fades as a whole through its canvas group.
@@ -219,7 +219,7 @@ void Scrollbar::SetHandleRect(RectTransform* r) {
 }
 
 void Scrollbar::UpdateVisuals() {
-    RectTransform* h = handle_.get();
+    RectTransform* h = handle_.Get();
     if (!h) return;
     int axis = AxisIndex();
     float movement = value_ * (1 - size_);
@@ -239,7 +239,7 @@ void Scrollbar::OnInitializePotentialDrag(PointerEventData& data) { data.useDrag
 
 void Scrollbar::OnBeginDrag(PointerEventData& data) {
     drag_offset_ = {0, 0};
-    RectTransform* h = handle_.get();
+    RectTransform* h = handle_.Get();
     if (data.button != InputButton::Left || !IsActive() || !IsInteractable() || !h) return;
     glm::vec2 local;
     if (RectTransform::RectangleContainsScreenPoint(*h, data.position) &&
@@ -248,7 +248,7 @@ void Scrollbar::OnBeginDrag(PointerEventData& data) {
 }
 
 void Scrollbar::OnDrag(PointerEventData& data) {
-    RectTransform* h = handle_.get();
+    RectTransform* h = handle_.Get();
     if (data.button != InputButton::Left || !IsActive() || !IsInteractable() || !h) return;
     RectTransform* container = h->ParentRectTransform();
     glm::vec2 local;

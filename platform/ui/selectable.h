@@ -66,7 +66,7 @@ public:
     // Interactable itself and allowed by every canvas group above it.
     bool IsInteractable() const;
 
-    Graphic* TargetGraphic() const { return target_graphic_.get(); }
+    Graphic* TargetGraphic() const { return target_graphic_.Get(); }
     void SetTargetGraphic(Graphic* g) { target_graphic_ = Ref<Graphic>(g); }
     const ColorBlock& Colors() const { return colors_; }
     void SetColors(const ColorBlock& c) { colors_ = c; }
@@ -143,7 +143,7 @@ public:
 
     // Shown while on: its alpha follows the value, or, when its object has a canvas group, the
     // group's alpha (so that what lies on the check graphic shows and hides with it).
-    Graphic* CheckGraphic() const { return graphic_.get(); }
+    Graphic* CheckGraphic() const { return graphic_.Get(); }
     void SetCheckGraphic(Graphic* g);
 
     void OnPointerClick(PointerEventData& data) override;
@@ -181,7 +181,7 @@ public:
     UiEvent<float>& OnValueChanged() { return on_value_changed_; }
 
     // The handle moves inside its parent's rect.
-    RectTransform* HandleRect() const { return handle_.get(); }
+    RectTransform* HandleRect() const { return handle_.Get(); }
     void SetHandleRect(RectTransform* r);
 
     void OnInitializePotentialDrag(PointerEventData& data) override;

@@ -69,7 +69,7 @@ void AddUnique(std::vector<Ref<T>>& list, T* item) {
 template <class T>
 void RemoveFrom(std::vector<Ref<T>>& list, T* item) {
     Ref<T> r(item);
-    std::erase_if(list, [&](const Ref<T>& x) { return x == r || !x.alive(); });
+    std::erase_if(list, [&](const Ref<T>& x) { return x == r || !x.IsAlive(); });
 }
 
 // Every batch of the loaded scenes of `engine` (the current engine when null), back to front, in

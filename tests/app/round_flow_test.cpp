@@ -44,7 +44,7 @@ TEST(RoundFlowViews, AnUnknownClassAnswersNoneAtOnce) {
     Task<> t =
         Await(ResolveManagerByName("Vantor.Quillet._Scripts._Managers.MNone"), &got, &answered);
     EXPECT_TRUE(answered);
-    EXPECT_FALSE(got.alive());
+    EXPECT_FALSE(got.IsAlive());
 }
 
 namespace {

@@ -54,8 +54,8 @@ TEST(ParticleCleanupTest, FinishedEffectsAreRemoved) {
     bare.AddComponent<DespawnAfterPlay>();
     Ref<SceneObject> doneRef(&done), bareRef(&bare);
     h.Step(3);
-    EXPECT_FALSE(doneRef.alive());
-    EXPECT_TRUE(bareRef.alive());  // no particle system: never removed
+    EXPECT_FALSE(doneRef.IsAlive());
+    EXPECT_TRUE(bareRef.IsAlive());  // no particle system: never removed
 }
 
 TEST(ParticleCleanupTest, WithoutThePoolDespawnDestroysOnceAndSaysSo) {
@@ -66,7 +66,7 @@ TEST(ParticleCleanupTest, WithoutThePoolDespawnDestroysOnceAndSaysSo) {
     fx.SetActive(true);
     Ref<SceneObject> ref(&fx);
     h.Step(3);
-    EXPECT_FALSE(ref.alive());
+    EXPECT_FALSE(ref.IsAlive());
     EXPECT_EQ(h.log().Count(LogType::Error), 1u);
 }
 

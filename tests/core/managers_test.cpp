@@ -123,7 +123,7 @@ TEST_F(ManagersTest, ANeverSuspendingInitializationRegistersInsideTheEnablingSte
               std::vector<const TypeInfo*>{&MConfig::StaticType()});
     auto t = M::ResolveAsync<MConfig>();
     ASSERT_TRUE(t.IsCompleted());  // no frame needed
-    EXPECT_EQ(t.Result().get(), config);
+    EXPECT_EQ(t.Result().Get(), config);
 }
 
 TEST_F(ManagersTest, WaitersResumeInsideRegistrationInWaitOrder) {

@@ -104,9 +104,9 @@ std::string Describe(const CEnemy& enemy) {
 // The earliest time after its walk begins at which an enemy walking straight at the player at
 // full speed (no acceleration) could overlap the lose trigger; infinite when its agent stops short.
 double EarliestTouch(const CEnemy& enemy, const CPlayer& player) {
-    const auto* agent = enemy.agent.get();
+    const auto* agent = enemy.agent.Get();
     const auto* body = enemy.Owner().GetComponent<platform::Collider>();
-    const auto* lose = player.loseCollider.get();
+    const auto* lose = player.loseCollider.Get();
     if (!agent || !body || !lose || agent->Speed() <= 0) return 0;
     const platform::Bounds e = body->GetBounds(), l = lose->GetBounds();
     const glm::vec2 target(player.GetTransform().Position().x, player.GetTransform().Position().z);
@@ -150,7 +150,7 @@ struct FairRounds : GameRun, ::testing::WithParamInterface<int> {
 
     EnemyRecord* RecordOf(const CEnemy* e) {
         for (auto& r : round.enemies)
-            if (r.enemy.get() == e) return &r;
+            if (r.enemy.Get() == e) return &r;
         return nullptr;
     }
 
@@ -158,16 +158,16 @@ struct FairRounds : GameRun, ::testing::WithParamInterface<int> {
     void Observe() {
         if (round.started < 0) return;
         for (auto& r : round.enemies)
-            if (r.seen < 0 && r.died < 0 && r.enemy.alive() && Seen(*r.enemy)) r.seen = Now();
+            if (r.seen < 0 && r.died < 0 && r.enemy.IsAlive() && Seen(*r.enemy)) r.seen = Now();
         for (auto& p : round.arrivals) {
             // The platform's first threat: its enemy nearest to the player.
-            const CPlayer* pl = Game().Player.Value().get();
+            const CPlayer* pl = Game().Player.Value().Get();
             const CEnemy* nearest = nullptr;
             float best = std::numeric_limits<float>::max();
             for (auto& e : p->Enemies) {
-                if (!e.get() || !pl) continue;
+                if (!e.Get() || !pl) continue;
                 float d = glm::length(e->GetTransform().Position() - pl->GetTransform().Position());
-                if (d < best) best = d, nearest = e.get();
+                if (d < best) best = d, nearest = e.Get();
             }
             if (nearest && !Seen(*nearest))
                 round.unseenOnArrival.push_back(
@@ -187,7 +187,7 @@ struct FairRounds : GameRun, ::testing::WithParamInterface<int> {
     }
     void BeginRound() {
         round.started = Now();
-        CPlayer* pl = Game().Player.Value().get();
+        CPlayer* pl = Game().Player.Value().Get();
         ASSERT_NE(pl, nullptr);
         platform::Ref<CPlayer> player(pl);
         for (auto* p : pl->Owner().Parent()->GetComponentsInChildren<CPlatform>())
@@ -197,7 +197,7 @@ struct FairRounds : GameRun, ::testing::WithParamInterface<int> {
                 r.name = e->Owner().Name();
                 r.platform = p->order;
                 round.enemies.push_back(r);
-                CEnemy* enemy = e.get();
+                CEnemy* enemy = e.Get();
                 e->OnDied
                     .Subscribe([this, enemy] {
                         if (auto* rec = RecordOf(enemy)) rec->died = Now();
@@ -206,10 +206,10 @@ struct FairRounds : GameRun, ::testing::WithParamInterface<int> {
             }
         pl->OnReachActivePlatform
             .Subscribe([this, player](platform::Ref<CPlatform> p) {
-                if (!p.get() || !player.alive()) return;
+                if (!p.Get() || !player.IsAlive()) return;
                 round.arrivals.push_back(p);
                 for (auto& e : p->Enemies)
-                    if (auto* rec = RecordOf(e.get()); rec && rec->died < 0) {
+                    if (auto* rec = RecordOf(e.Get()); rec && rec->died < 0) {
                         rec->walk = Now();
                         rec->touch = Now() + EarliestTouch(*e, *player);
                     }
@@ -364,8 +364,8 @@ TEST_F(ShippedLook, TheLobbyShowsEveryLevelsCharactersUncovered) {
         std::vector<const platform::SceneObject*> characters;
         for (auto* e : lv->Owner().GetComponentsInChildren<CEnemy>())
             characters.push_back(&e->Owner());
-        if (auto* p = Game().Player.Value().get(); p && p->hand.get())
-            characters.push_back(p->hand.get());
+        if (auto* p = Game().Player.Value().Get(); p && p->hand.Get())
+            characters.push_back(p->hand.Get());
         for (const platform::SceneObject* c : characters) {
             const ScreenBox b = BoxOf(*c, *camera);
             if (!b.inFront || b.hi.x < 0 || b.lo.x > screen.x || b.hi.y < 0 || b.lo.y > screen.y)

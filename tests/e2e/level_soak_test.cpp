@@ -34,7 +34,7 @@ TEST(LevelSoak, LoadingTheLevelAgainAndAgainLeavesNoSubscriptionBehind) {
         for (int i = 0; i < 60 * 5 && !load.IsCompleted(); ++i) h.Step();
         ASSERT_TRUE(load.IsCompletedSuccessfully());
         h.StepSeconds(1.0);
-        ASSERT_TRUE(alive.alive());
+        ASSERT_TRUE(alive.IsAlive());
         ASSERT_TRUE(world->LevelLoaded.Value());
     };
     // The first reload may still add what lives for the whole run (a lazily made service).

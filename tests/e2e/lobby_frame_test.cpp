@@ -71,7 +71,7 @@ TEST(LobbyFrame, TheLevelShowsBehindTheLobbyAndThePlayButtonTakesTouches) {
     for (int i = 0; i < 60 * 20 && !lobby; ++i) {
         h.Step();
         if (auto contract = Nimbrel::Common::Modules::Modules::All().Resolve<Vantor::Gui::CGUI>())
-            if (auto* gui = contract->GuiManager.Value().get())
+            if (auto* gui = contract->GuiManager.Value().Get())
                 lobby = gui->TryGet<Vantor::Quillet::Gui::LobbyScreen>();
     }
     ASSERT_NE(lobby, nullptr) << ::testing::PrintToString(h.log().Texts(LogType::Error));
@@ -90,7 +90,7 @@ TEST(LobbyFrame, TheLevelShowsBehindTheLobbyAndThePlayButtonTakesTouches) {
     // The camera looks from the level's player, and the level wears the current scheme.
     auto* game = Managers::Resolve<Vantor::Quillet::Scripts::Managers::MGame>();
     ASSERT_NE(game, nullptr);
-    ASSERT_TRUE(game->Player.Value().alive());
+    ASSERT_TRUE(game->Player.Value().IsAlive());
     auto* anchor = game->Player.Value()->Owner().GetComponentInChildren<CameraAnchor>();
     ASSERT_NE(anchor, nullptr);
     ASSERT_NE(Camera::Main(), nullptr);
@@ -99,7 +99,7 @@ TEST(LobbyFrame, TheLevelShowsBehindTheLobbyAndThePlayButtonTakesTouches) {
         1e-4f);
     auto* schemes = Managers::Resolve<Vantor::Quillet::AppManagers::MColorSchemes>();
     ASSERT_NE(schemes, nullptr);
-    ASSERT_TRUE(schemes->CurrentScheme.Value().alive());
+    ASSERT_TRUE(schemes->CurrentScheme.Value().IsAlive());
     // One directional light lights the world, and it is the one the schemes drive.
     int suns = 0;
     for (auto* l : h.engine().FindObjectsOfType<Light>())
@@ -121,7 +121,7 @@ TEST(LobbyFrame, TheLevelShowsBehindTheLobbyAndThePlayButtonTakesTouches) {
     EXPECT_GT(tagged, 0);
 
     // The topmost thing under the play button's centre is the button or lies inside it.
-    ASSERT_TRUE(lobby->playBtn.alive());
+    ASSERT_TRUE(lobby->playBtn.IsAlive());
     auto& button = lobby->playBtn->Owner();
     auto* rect = dynamic_cast<RectTransform*>(&button.GetTransform());
     ASSERT_NE(rect, nullptr);

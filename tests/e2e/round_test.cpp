@@ -112,7 +112,7 @@ TEST_F(RoundTest, AnEnemyReachingTheStandingPlayerLosesAndTheLobbyKeepsTheLevel)
     CountRounds();
     Play();
     ASSERT_TRUE(player.WaitToLose()) << player.Problem() << Errors();
-    auto* p = Game().Player.Value().get();
+    auto* p = Game().Player.Value().Get();
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->IsWalking.Value()) << "a loss only comes while the player stands";
     EXPECT_FALSE(p->IsWinning.Value());

@@ -83,7 +83,7 @@ TEST(SchemeContrast, SpheresStandApartFromPlatformsAndPanelsFromTheSky) {
     ASSERT_FALSE(all->ColorSchemes().empty());
     const glm::vec4 panel(0x1E / 255.0f, 0x2A / 255.0f, 0x38 / 255.0f, 1);
     for (const auto& ref : all->ColorSchemes()) {
-        ASSERT_TRUE(ref.alive());
+        ASSERT_TRUE(ref.IsAlive());
         const auto& scheme = *ref;
         SCOPED_TRACE(scheme.Name());
         int grounds = 0;

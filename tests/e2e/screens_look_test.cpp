@@ -69,7 +69,7 @@ struct ScreensLook : GameRun {
                 auto hits = platform::EventSystem::Current().RaycastAll(p);
                 bool mine = false;
                 if (!hits.empty())
-                    for (auto* o = hits.front().gameObject.get(); o && !mine; o = o->Parent())
+                    for (auto* o = hits.front().gameObject.Get(); o && !mine; o = o->Parent())
                         mine = o == &s->Owner();
                 EXPECT_TRUE(mine) << name << " is covered near its corner at (" << p.x << ", "
                                   << p.y << ") by "

@@ -161,7 +161,7 @@ TEST_F(ScreensTest, BuyingOnTheSecondPageUnlocksATileThatShows) {
     player.Step(2);
     Vantor::Quillet::Gui::UICollectionItem* tile = nullptr;
     for (auto& t : screen->Items()[1])
-        if (t->Id == bought->Id()) tile = t.get();
+        if (t->Id == bought->Id()) tile = t.Get();
     ASSERT_NE(tile, nullptr) << "the skin bought on the second page is one of its tiles";
     EXPECT_TRUE(tile->IsUnlocked.Value());
     EXPECT_FALSE(tile->lockedView->ActiveInHierarchy()) << "no padlock on the bought skin";
@@ -207,7 +207,7 @@ TEST_F(ScreensTest, TwoPurchasesDuringOneRouletteEachEndWithTheirUnlock) {
     auto tileOf = [&](int id) -> Vantor::Quillet::Gui::UICollectionItem* {
         for (auto& page : screen->Items())
             for (auto& t : page)
-                if (t->Id == id) return t.get();
+                if (t->Id == id) return t.Get();
         return nullptr;
     };
     ASSERT_NE(tileOf(bought[0]->Id()), nullptr);

@@ -43,7 +43,7 @@ TEST(StartUpScenes, FromTheLoadingSceneToTheLobby) {
         if (initializedAt < 0 && AppCore::AppInitialized().Value())
             initializedAt = Time::UnscaledTime();
         if (auto contract = Nimbrel::Common::Modules::Modules::All().Resolve<Vantor::Gui::CGUI>())
-            if (auto* gui = contract->GuiManager.Value().get()) {
+            if (auto* gui = contract->GuiManager.Value().Get()) {
                 opened.clear();
                 for (auto* c : gui->GetAllControllers()) opened.push_back(c->GetType().Name());
             }
@@ -60,9 +60,9 @@ TEST(StartUpScenes, FromTheLoadingSceneToTheLobby) {
         Vantor::Quillet::Scripts::Managers::MWorld>();
     ASSERT_NE(world, nullptr);
     EXPECT_TRUE(world->LevelLoaded.Value());
-    EXPECT_TRUE(world->CurrentLevel.Value().alive());
+    EXPECT_TRUE(world->CurrentLevel.Value().IsAlive());
     h.StepSeconds(1.0);
-    EXPECT_FALSE(loaderObject.alive());
+    EXPECT_FALSE(loaderObject.IsAlive());
     EXPECT_TRUE(h.log().Texts(LogType::Error).empty())
         << ::testing::PrintToString(h.log().Texts(LogType::Error));
 }

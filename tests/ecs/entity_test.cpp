@@ -45,7 +45,7 @@ struct Recorder {
         auto describe = [](Entity* e) {
             std::string s = e->Owner().Name() + "{";
             for (auto* n : {"Tests.Ecs.CA", "Tests.Ecs.CB"})
-                if (e->EnabledComponents().count(platform::TypeRegistry::Find(n)))
+                if (e->EnabledComponents().Contains(platform::TypeRegistry::Find(n)))
                     s += std::string(n).substr(10);
             return s + "}@" + std::to_string(platform::Time::FrameCount());
         };

@@ -363,7 +363,7 @@ TEST_F(Fixture, WalksSeeEachJoinedEntityOnceWhileHooksMakeThemLeave) {
                 sys->WalkComponents();
             EXPECT_EQ(seen, c.expected);
             for (auto& r : refs)
-                if (r.alive()) platform::Object::DestroyImmediate(r.get());
+                if (r.IsAlive()) platform::Object::DestroyImmediate(r.Get());
             h.Step();
         }
 }

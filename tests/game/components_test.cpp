@@ -44,13 +44,13 @@ TEST(RoundComponents, EnemyAndSphereCreation) {
     auto* enemy = e.GetComponent<CEnemy>();
     ASSERT_EQ(enemy->Spheres.size(), 2u);
     for (auto& s : enemy->Spheres) EXPECT_TRUE(s->sphereIsActive);
-    EXPECT_TRUE(enemy->Rigidbody.alive());
-    auto* s1 = enemy->Spheres[0].get();
+    EXPECT_TRUE(enemy->Rigidbody.IsAlive());
+    auto* s1 = enemy->Spheres[0].Get();
     // Authored pressed: its shape follows its own flag if it woke first, else the enemy's.
     float w = s1->Mesh->GetBlendShapeWeight(0);
     EXPECT_TRUE(w == 0.0f || w == 100.0f);
     EXPECT_FLOAT_EQ(enemy->Spheres[1]->Mesh->GetBlendShapeWeight(0), 0.0f);
-    EXPECT_FALSE(e.Find("Body/Hidden")->GetComponent<CSphere>()->Mesh.alive());
+    EXPECT_FALSE(e.Find("Body/Hidden")->GetComponent<CSphere>()->Mesh.IsAlive());
 }
 
 // A sphere without a pressed shape says so, naming the renderer field.

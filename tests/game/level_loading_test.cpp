@@ -149,7 +149,7 @@ TEST_F(GameFixture, LoadLevelReplacesTheLevelAndPublishesIt) {
     EXPECT_EQ(reloading, 1);
     h.Step(2);
     ASSERT_TRUE(done) << error;
-    LevelData* first = world->CurrentLevel.Value().get();
+    LevelData* first = world->CurrentLevel.Value().Get();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Owner().Name(), "Level 2(Clone)");
     EXPECT_EQ(first->GetTransform().Position(), glm::vec3(0, 0, 5));
@@ -159,7 +159,7 @@ TEST_F(GameFixture, LoadLevelReplacesTheLevelAndPublishesIt) {
     auto* probe = first->Owner().GetComponentInChildren<GameTests::Probe>();
     h.Step(2);
     ASSERT_NE(probe->GetEntity(), nullptr);
-    EXPECT_TRUE(probe->GetEntity()->EnabledComponents().count(&GameTests::Probe::StaticType()));
+    EXPECT_TRUE(probe->GetEntity()->EnabledComponents().Contains(&GameTests::Probe::StaticType()));
 
     data->Level.SetValue(0);
     done = false;
@@ -209,7 +209,7 @@ TEST_F(GameFixture, AFailedLoadLeavesTheOldLevelDestroyedAndNothingLoaded) {
         EXPECT_EQ(reloading, 1);
         EXPECT_FALSE(world->LevelLoaded.Value());
         EXPECT_EQ(world->CurrentLevel.Value(), old);
-        EXPECT_FALSE(old.alive());
+        EXPECT_FALSE(old.IsAlive());
         EXPECT_EQ(LiveLevels(), 0);
     }
     // A template that does not parse.

@@ -182,7 +182,7 @@ struct RoundFixture : ::testing::Test {
         return root;
     }
 
-    CPlayer* Player() { return game->Player.Value().get(); }
+    CPlayer* Player() { return game->Player.Value().Get(); }
 
     // Lets entities join, the spawned enemies and player too.
     void Settle() { h.Step(4); }

@@ -122,7 +122,7 @@ struct RoundFlowFixture : GameFixture {
     std::vector<std::string> Stack() const {
         std::vector<std::string> out;
         for (auto& e : gui->Stack())
-            if (auto* c = e.Controller.get()) out.push_back(c->GetType().Name());
+            if (auto* c = e.Controller.Get()) out.push_back(c->GetType().Name());
         return out;
     }
     bool Open(const std::string& name) const {

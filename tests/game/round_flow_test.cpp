@@ -162,7 +162,7 @@ TEST_F(RoundFlow, LoadingTheLevelAtThePlayWaitsUntilItsPlayerHasJoined) {
     platform::CompositeDisposable subs;  // goes before what its callbacks capture does
     registry->EntityRegistrationUpdated
         .Subscribe([&](Zonder::Core::Entity* e) {
-            if (!e->EComponent<CPlatform>() || player.alive()) return;
+            if (!e->EComponent<CPlatform>() || player.IsAlive()) return;
             SceneObject& p = e->Owner().CreateChild("Player");
             player = p.AddComponent<CPlayer>();
             game->Player.SetValue(player);
@@ -170,7 +170,7 @@ TEST_F(RoundFlow, LoadingTheLevelAtThePlayWaitsUntilItsPlayerHasJoined) {
         .AddTo(subs);
     game->OnRoundStarted
         .Subscribe([&](Unit) {
-            startedWithPlayerJoined = player.alive() && player->GetEntity() &&
+            startedWithPlayerJoined = player.IsAlive() && player->GetEntity() &&
                                       !player->GetEntity()->NeedToUpdateRegistration;
         })
         .AddTo(subs);
@@ -216,7 +216,7 @@ TEST_F(RoundFlow, APlayAfterAFailedLobbyLoadLoadsTheLevelFirst) {
     ASSERT_TRUE(lobby.IsCompleted());
     EXPECT_THROW(lobby.Result(), std::runtime_error);
     EXPECT_TRUE(Open("LobbyScreen"));
-    EXPECT_FALSE(world->CurrentLevel.Value().alive());
+    EXPECT_FALSE(world->CurrentLevel.Value().IsAlive());
 
     // Still no template: the play goes back to the lobby with the error.
     Task<> launch = game->LaunchRound();
@@ -235,7 +235,7 @@ TEST_F(RoundFlow, APlayAfterAFailedLobbyLoadLoadsTheLevelFirst) {
     platform::CompositeDisposable subs;  // goes before `player` does
     registry->EntityRegistrationUpdated
         .Subscribe([&](Zonder::Core::Entity* e) {
-            if (!e->EComponent<CPlatform>() || player.alive()) return;
+            if (!e->EComponent<CPlatform>() || player.IsAlive()) return;
             player = e->Owner().CreateChild("Player").AddComponent<CPlayer>();
             game->Player.SetValue(player);
         })
@@ -247,7 +247,7 @@ TEST_F(RoundFlow, APlayAfterAFailedLobbyLoadLoadsTheLevelFirst) {
     ASSERT_TRUE(launch.IsCompleted());
     launch.Result();
     EXPECT_EQ(ev.started, 1);
-    EXPECT_TRUE(world->CurrentLevel.Value().alive());
+    EXPECT_TRUE(world->CurrentLevel.Value().IsAlive());
     EXPECT_TRUE(Open("GameScreen"));
 }
 
@@ -260,7 +260,7 @@ TEST_F(RoundFlow, APlayerThatNeverJoinsEndsTheWaitAndReturnsToTheLobby) {
     auto* registry = Zonder::Core::EntitiesContainer::Instance();
     registry->EntityRegistrationUpdated
         .Subscribe([&](Zonder::Core::Entity* e) {
-            if (!e->EComponent<CPlatform>() || game->Player.Value().alive()) return;
+            if (!e->EComponent<CPlatform>() || game->Player.Value().IsAlive()) return;
             SceneObject& p = e->Owner().CreateChild("Stuck player");
             p.AddComponent<Zonder::Core::Entity>()->SetEnabled(false);
             game->Player.SetValue(Ref<CPlayer>(p.AddComponent<CPlayer>()));

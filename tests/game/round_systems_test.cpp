@@ -87,7 +87,7 @@ TEST_F(RoundFixture, ProgressionVisitsPlatformsByOrderAndWins) {
         auto spotOf = [&](const CPlatform& p) { return p.playerPositions[0]->Position(); };
         std::vector<int> visits;
         auto active = player->ActivePlatform.Subscribe([&](const Ref<CPlatform>& p) {
-            if (p.alive()) walks[p->order].activeAt = platform::Time::TimeSinceStart();
+            if (p.IsAlive()) walks[p->order].activeAt = platform::Time::TimeSinceStart();
         });
         auto arrivals = player->OnReachActivePlatform.Subscribe([&](const Ref<CPlatform>& p) {
             visits.push_back(p->order);
@@ -106,7 +106,7 @@ TEST_F(RoundFixture, ProgressionVisitsPlatformsByOrderAndWins) {
         }
         for (int i = 0; i < 60 * 30 && wins == 0; ++i) {
             h.Step();
-            CPlatform* q = player->ActivePlatform.Value().get();
+            CPlatform* q = player->ActivePlatform.Value().Get();
             if (!q) continue;
             Walk& w = walks[q->order];
             glm::vec3 d = player->agent->Destination() - spotOf(*q);
@@ -150,7 +150,7 @@ TEST_F(RoundFixture, KillingPressRunsInOrderAndClearsThePlatform) {
     enemy->agent->SetEnabled(false);
 
     std::vector<std::string> order;
-    CSphere* pressed = enemy->Spheres[1].get();
+    CSphere* pressed = enemy->Spheres[1].Get();
     auto onPush = pressed->OnPush.Subscribe([&] {
         order.push_back("push active=" + std::to_string(pressed->sphereIsActive) +
                         " health=" + std::to_string(enemy->Health));
@@ -168,7 +168,7 @@ TEST_F(RoundFixture, KillingPressRunsInOrderAndClearsThePlatform) {
     for (auto& s : enemy->Spheres) {
         EXPECT_FALSE(s->sphereIsActive);
         EXPECT_EQ(s->Owner().Layer(), Layer("DeathSphere"));
-        if (s.get() != pressed) {
+        if (s.Get() != pressed) {
             EXPECT_FLOAT_EQ(s->Mesh->GetBlendShapeWeight(0), 0.0f);
         }
     }
@@ -286,7 +286,7 @@ TEST_F(RoundFixture, CameraTargetHysteresis) {
         EXPECT_TRUE(player->CurrentTarget.Value() == platform->Enemies[0]);
         platform->Enemies.Clear();
         camera->CameraTargetSelection(*platform, *player);
-        EXPECT_FALSE(player->CurrentTarget.Value().alive());
+        EXPECT_FALSE(player->CurrentTarget.Value().IsAlive());
         for (auto* o : {&pl, &po, &a, &b}) platform::Object::Destroy(o);
         h.Step();
     }

@@ -35,7 +35,7 @@ TEST_F(StartUpFailure, ALevelThatDoesNotLoadEndsStartUpAndIsLoggedAtOnce) {
     auto& core = h.Make("AppCore");
     core.AddComponent<AppCore>();
     h.Step(10);
-    ASSERT_TRUE(Ref<SceneObject>(&core).alive());
+    ASSERT_TRUE(Ref<SceneObject>(&core).IsAlive());
     EXPECT_TRUE(Logged(h.log(), LogType::Exception, "has no LevelData at its root"))
         << ::testing::PrintToString(h.log().Texts());
     EXPECT_FALSE(AppCore::AppInitialized().Value());
@@ -54,5 +54,5 @@ TEST_F(StartUpFailure, AMainSceneThatDoesNotLoadLeavesTheLoadingScreenAndIsLogge
     EXPECT_TRUE(Logged(h.log(), LogType::Exception, "there is no scene of that name"))
         << ::testing::PrintToString(h.log().Texts());
     h.StepSeconds(2);
-    EXPECT_TRUE(Ref<SceneObject>(&screen).alive());
+    EXPECT_TRUE(Ref<SceneObject>(&screen).IsAlive());
 }

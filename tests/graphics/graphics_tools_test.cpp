@@ -143,7 +143,7 @@ TEST(ShaderWarmUp, TheCollectionAndTheHelpersFieldAreAuthored) {
     auto& copy = platform::SceneObject::Instantiate(*helper.roots.at(0));
     auto* w = copy.GetComponent<MShadersWarmUpHelper>();
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->Shaders.get(), asset);
+    ASSERT_EQ(w->Shaders.Get(), asset);
     EXPECT_EQ(w->Shaders->ShaderCount(), 2);
     EXPECT_EQ(w->Shaders->VariantCount(), 2) << "the same variant twice counts once";
     EXPECT_TRUE(w->Shaders->IsWarmedUp()) << "warmed when the helper was enabled";

@@ -119,7 +119,7 @@ TEST_F(QualityFixture, BeforeInitManagerTierIsLowAndContractIsPublished) {
     Nimbrel::Common::Modules::Modules::All().ResolveAsync<CQM>().Subscribe(
         [&](const std::shared_ptr<CQM>& c) { got = c; });
     ASSERT_TRUE(got);
-    EXPECT_EQ(got->QualityManager.Value().get(), static_cast<IQualityManager*>(&m));
+    EXPECT_EQ(got->QualityManager.Value().Get(), static_cast<IQualityManager*>(&m));
 }
 
 TEST_F(QualityFixture, SetQualityFollowsStoreLevelAndEventButKeepsData) {
@@ -189,7 +189,7 @@ TEST_F(QualityFixture, SecondEnablingMeetsDuplicateContractAndKeepsThisManager) 
                                        "contract is exists in container"});
     auto c = Nimbrel::Common::Modules::Modules::All().Resolve<CQM>();
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->QualityManager.Value().get(), static_cast<IQualityManager*>(&m));
+    EXPECT_EQ(c->QualityManager.Value().Get(), static_cast<IQualityManager*>(&m));
 }
 
 }  // namespace

@@ -118,14 +118,14 @@ TEST(Canvases, ScaleFactorFollowsScreenWidthAndDuplicateDestroysItself) {
         auto* dynamic = obj.AddComponent<Canvases::DynamicCanvas>();
         s.h.Step();
         EXPECT_NEAR(scaler->ScaleFactor(), factor, 1e-4) << width;
-        EXPECT_EQ(Canvases::DynamicCanvas::Instance().get(), dynamic);
+        EXPECT_EQ(Canvases::DynamicCanvas::Instance().Get(), dynamic);
     }
     SceneObject& second = SceneObject::Create("Second");
     Ref<SceneObject> secondRef(&second);
     second.AddComponent<Canvases::StaticCanvas>();
     s.h.Step();
-    EXPECT_EQ(Canvases::StaticCanvas::Instance().get(), s.staticCanvas);
-    EXPECT_FALSE(secondRef.alive());
+    EXPECT_EQ(Canvases::StaticCanvas::Instance().Get(), s.staticCanvas);
+    EXPECT_FALSE(secondRef.IsAlive());
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(GuiManager, StartPublishesTheContract) {
     GuiScene s;
     auto contract = Nimbrel::Common::Modules::Modules::All().Resolve<CGUI>();
     ASSERT_TRUE(contract);
-    EXPECT_EQ(contract->GuiManager.Value().get(), static_cast<IGuiManager*>(s.manager));
+    EXPECT_EQ(contract->GuiManager.Value().Get(), static_cast<IGuiManager*>(s.manager));
     EXPECT_NE(s.manager->BackButton(), nullptr);
     EXPECT_EQ(s.manager->BackButton()->Owner().Name(), "BackButtonListener");
     // The contract outlives its manager; what it hands out then must not dangle.
@@ -64,7 +64,7 @@ TEST(GuiManager, ScreenGoesBeneathPersistentWithoutTopChanged) {
     EXPECT_EQ(tops, 0);
     EXPECT_EQ(s.manager->GetStackLast(), panel);
     ASSERT_EQ(s.manager->Stack().size(), 2u);
-    EXPECT_EQ(s.manager->Stack().front().Controller.get(), lobby);
+    EXPECT_EQ(s.manager->Stack().front().Controller.Get(), lobby);
     EXPECT_LT(lobby->Owner().SiblingIndex(), panel->Owner().SiblingIndex());
     EXPECT_EQ(lobby->Owner().Parent(), &s.canvasObj->GetTransform().Owner());
 }

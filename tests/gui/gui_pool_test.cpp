@@ -58,7 +58,7 @@ TEST(GuiPool, ManagerPoolsByTemplateAndDestroysStrangers) {
     Ref<SceneObject> ref(&stranger);
     PoolManager::Unspawn(stranger);
     h.Step();
-    EXPECT_FALSE(ref.alive());
+    EXPECT_FALSE(ref.IsAlive());
 }
 
 TEST(GuiPool, NotificationsReachInactiveDescendants) {

@@ -210,7 +210,7 @@ Task<> BoundForever(Ref<SceneObject> owner, Task<> never, bool destroyFirst, Log
                     bool* locals) {
     co_await BindOwner(owner);
     Flag f{locals};
-    if (destroyFirst) Object::DestroyImmediate(owner.get());
+    if (destroyFirst) Object::DestroyImmediate(owner.Get());
     co_await never;
     log->push_back("resumed");
 }
@@ -264,7 +264,7 @@ TEST_F(AsyncTest, OwnerBoundFramesGoWithTheirOwnerEvenWhenTheAwaitedNeverComplet
         Ref<SceneObject> ref(o);
         Task<> run = c.start(ref, never.GetTask(), &locals);
         Task<> watcher = AwaitOther(run, &log);
-        if (ref.alive()) {
+        if (ref.IsAlive()) {
             if (c.immediate)
                 Object::DestroyImmediate(&o);
             else

@@ -80,15 +80,15 @@ TEST_F(LoadingTest, InstantiatePointsReflectedReferencesAtTheCopies) {
     SceneObject& copy = SceneObject::Instantiate(*tmpl);
     auto* a = copy.GetComponent<Linked>();
     auto* b = copy.Child(0).GetComponent<Linked>();
-    EXPECT_EQ(a->partner.get(), &copy.Child(0));
-    EXPECT_EQ(b->partner.get(), &copy);
+    EXPECT_EQ(a->partner.Get(), &copy.Child(0));
+    EXPECT_EQ(b->partner.Get(), &copy);
     ASSERT_EQ(a->peers.size(), 2u);
-    EXPECT_EQ(a->peers[0].get(), b);
-    EXPECT_EQ(a->peers[1].get(), a);
+    EXPECT_EQ(a->peers[0].Get(), b);
+    EXPECT_EQ(a->peers[1].Get(), a);
     // References outside the template (assets) stay as they were.
-    EXPECT_EQ(a->ease.get(), Resources::Load<CurveAsset>("Ease"));
+    EXPECT_EQ(a->ease.Get(), Resources::Load<CurveAsset>("Ease"));
     // The template itself is untouched.
-    EXPECT_EQ(tmpl->GetComponent<Linked>()->partner.get(), &tmpl->Child(0));
+    EXPECT_EQ(tmpl->GetComponent<Linked>()->partner.Get(), &tmpl->Child(0));
     // The copy woke inside Instantiate; the template never does.
     EXPECT_EQ(events,
               (std::vector<std::string>{"a.wake@0", "a.enable@0", "b.wake@0", "b.enable@0"}));

@@ -197,14 +197,14 @@ TEST_F(ContentTest, EveryFieldKindReadsAndSurvivesARoundTrip) {
     EXPECT_EQ(k->stats.hp, 3);
     EXPECT_EQ(k->stats.speed, 1.5f);  // absent fields keep their defaults
     EXPECT_EQ(k->stats.prices, (std::vector<int>{100, 200}));
-    EXPECT_EQ(k->stats.anchor.get(), &child);
+    EXPECT_EQ(k->stats.anchor.Get(), &child);
     ASSERT_EQ(k->statsList.size(), 2u);
     EXPECT_EQ(k->statsList[1].speed, 4.0f);
-    EXPECT_EQ(k->target.get(), &child);
-    EXPECT_EQ(k->targetTransform.get(), &root->GetTransform());
-    EXPECT_EQ(k->other.get(), k2);
-    EXPECT_EQ(k2->other.get(), k);
-    ASSERT_TRUE(k->config.alive());
+    EXPECT_EQ(k->target.Get(), &child);
+    EXPECT_EQ(k->targetTransform.Get(), &root->GetTransform());
+    EXPECT_EQ(k->other.Get(), k2);
+    EXPECT_EQ(k2->other.Get(), k);
+    ASSERT_TRUE(k->config.IsAlive());
     EXPECT_EQ(k->config->count, 2);
     EXPECT_EQ(k->config->ToString(), "Main (Tests.Content.Config)");
     EXPECT_EQ(k->curve.Length(), 2);
@@ -223,9 +223,9 @@ TEST_F(ContentTest, EveryFieldKindReadsAndSurvivesARoundTrip) {
     Json rewritten = Content::WriteTemplate(*again.roots[0]);
     EXPECT_EQ(written, rewritten);
     auto* k1b = again.roots[0]->GetComponent<Kitchen>();
-    EXPECT_EQ(k1b->other.get(), again.roots[0]->Child(0).GetComponent<Kitchen>());
-    EXPECT_EQ(k1b->stats.anchor.get(), &again.roots[0]->Child(0));
-    EXPECT_EQ(k1b->config.get(), k->config.get());
+    EXPECT_EQ(k1b->other.Get(), again.roots[0]->Child(0).GetComponent<Kitchen>());
+    EXPECT_EQ(k1b->stats.anchor.Get(), &again.roots[0]->Child(0));
+    EXPECT_EQ(k1b->config.Get(), k->config.Get());
     EXPECT_EQ(k1b->byHue, k->byHue);
     EXPECT_EQ(k1b->curve, k->curve);
     EXPECT_EQ(k1b->color, k->color);
@@ -343,7 +343,7 @@ TEST_F(ContentTest, AResourceOfAnotherTypeCountsAsMissing) {
     // A template answers for the component class on its root.
     auto* chef = Resources::Load<Kitchen>("Chef");
     ASSERT_NE(chef, nullptr);
-    EXPECT_EQ(Resources::Load<Config>("Configs/Main")->player.get(), chef);
+    EXPECT_EQ(Resources::Load<Config>("Configs/Main")->player.Get(), chef);
     EXPECT_EQ(Resources::Load("Nowhere"), nullptr);
     EXPECT_EQ(h.log().Count(LogType::Error), 0u);
 }
@@ -438,11 +438,11 @@ TEST_F(ContentTest, ATransformClassOfItsOwnKeepsItsPoseAndFields) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->LocalPosition(), glm::vec3(1, 2, 0));
     EXPECT_EQ(panel->size, glm::vec2(300, 40));
-    EXPECT_EQ(panel->owner.get(), ui->GetComponent<Kitchen>());
+    EXPECT_EQ(panel->owner.Get(), ui->GetComponent<Kitchen>());
     SceneObject& copy = SceneObject::Instantiate(*ui);
     auto* copied = dynamic_cast<ctest::Panel*>(&copy.GetTransform());
     ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(copied->owner.get(), copy.GetComponent<Kitchen>());
+    EXPECT_EQ(copied->owner.Get(), copy.GetComponent<Kitchen>());
     Json written = Content::WriteTemplate(*ui);
     EXPECT_EQ(written["root"]["transform"]["type"], "Tests.Content.Panel");
     EXPECT_EQ(Content::WriteTemplate(
@@ -467,12 +467,12 @@ TEST_F(ContentTest, AnObjectMayStartAsACopyOfAnotherTemplate) {
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->i, 5);
     // References inside the copy point into the copy, not into the cached template.
-    EXPECT_EQ(k->target.get(), first.Find("Inner"));
+    EXPECT_EQ(k->target.Get(), first.Find("Inner"));
     SceneObject* second = scene.Roots()[1]->Find("Second");
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second->Find("Inner"), nullptr);
     EXPECT_NE(second->Find("Extra"), nullptr);
-    EXPECT_EQ(second->GetComponent<Kitchen>()->target.get(), second->Find("Inner"));
+    EXPECT_EQ(second->GetComponent<Kitchen>()->target.Get(), second->Find("Inner"));
 
     Put("Scenes/BadNest", R"({"objects": [{"name": "A", "template": "Parts/None"},
         {"name": "B", "template": 3}]})");

@@ -314,10 +314,10 @@ TEST_F(LoopTest, RefsAfterDestruction) {
     Ref<SceneObject> ro(&o);
     std::uint64_t id = p->InstanceId();
     Object::Destroy(&o);
-    EXPECT_TRUE(r.alive()) << "destruction is deferred to the end of the frame";
+    EXPECT_TRUE(r.IsAlive()) << "destruction is deferred to the end of the frame";
     h.Step();
-    EXPECT_FALSE(r.alive());
-    EXPECT_FALSE(ro.alive());
+    EXPECT_FALSE(r.IsAlive());
+    EXPECT_FALSE(ro.IsAlive());
     EXPECT_TRUE(r == nullptr);
     EXPECT_TRUE(r == same) << "identity comparison still works";
     EXPECT_EQ(r.InstanceId(), id);
@@ -365,8 +365,8 @@ TEST_F(LoopTest, SceneLoadsKeepSurvivorsAndRunBootHooks) {
     Ref<Probe> rk(keep), rd(drop);
     e.LoadScene("Second", nullptr);
     EXPECT_EQ(log, (V{"before", "built", "after", "woken"}));
-    EXPECT_TRUE(rk.alive());
-    EXPECT_FALSE(rd.alive());
+    EXPECT_TRUE(rk.IsAlive());
+    EXPECT_FALSE(rd.IsAlive());
     EXPECT_EQ(e.ActiveScene()->Name(), "Second");
     EXPECT_EQ(e.FindFirstObjectOfType<Probe>(), keep);
     hookLog = nullptr;

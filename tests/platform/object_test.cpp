@@ -139,12 +139,12 @@ TEST(Objects, InstantiateCopiesTreeAndRemapsInnerReferences) {
     EXPECT_TRUE(Near(copy.GetTransform().Position(), {1, 2, 3}));
     auto* dc = copy.GetComponent<Derived>();
     ASSERT_NE(dc, nullptr);
-    EXPECT_EQ(dc->target.get(), &copy) << "reference inside the template points at the copy";
+    EXPECT_EQ(dc->target.Get(), &copy) << "reference inside the template points at the copy";
     EXPECT_TRUE(dc->IsWoken());
     EXPECT_FALSE(d->IsWoken()) << "templates never wake";
     ASSERT_EQ(copy.ChildCount(), 1);
     EXPECT_FALSE(copy.Child(0).ActiveSelf());
-    EXPECT_EQ(copy.Child(0).GetComponent<Derived>()->target.get(), &parent)
+    EXPECT_EQ(copy.Child(0).GetComponent<Derived>()->target.Get(), &parent)
         << "outside references stay";
 }
 

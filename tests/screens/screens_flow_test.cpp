@@ -71,16 +71,16 @@ TEST_F(FlowTest, TopPanelFollowsTheFlowScreens) {
         gui->ShowGui(*c.screen, DisplayMode::Screen, {});
         h.Step();
         SCOPED_TRACE(c.screen->Name() + (c.restartFlag ? " with restart" : ""));
-        EXPECT_EQ(Shown(panel->_settings.get()), c.settings);
-        EXPECT_EQ(Shown(panel->_restartButton.get()), c.restart);
-        EXPECT_TRUE(Shown(panel->_levelNumText.get()));
-        EXPECT_FALSE(Shown(panel->_levelProgressBar.get()));
+        EXPECT_EQ(Shown(panel->_settings.Get()), c.settings);
+        EXPECT_EQ(Shown(panel->_restartButton.Get()), c.restart);
+        EXPECT_TRUE(Shown(panel->_levelNumText.Get()));
+        EXPECT_FALSE(Shown(panel->_levelProgressBar.Get()));
     }
     // Dialogs over the lobby leave the parts as the lobby set them; money shows at once.
     gui->Show<LobbyScreen>(DisplayMode::Screen);
     gui->Show<CollectionScreen>(DisplayMode::DialogHideScreen);
     h.Step();
-    EXPECT_TRUE(Shown(panel->_settings.get()));
+    EXPECT_TRUE(Shown(panel->_settings.Get()));
     data->Money.SetValue(1234);
     EXPECT_EQ(panel->_moneyText->GetText(), "1234");
 }
@@ -279,7 +279,7 @@ struct CollectionTest : FlowTest {
     }
     std::vector<UICollectionItem*> Tiles() {
         std::vector<UICollectionItem*> out;
-        for (auto& t : screen->Items()[0]) out.push_back(t.get());
+        for (auto& t : screen->Items()[0]) out.push_back(t.Get());
         return out;
     }
     // The one skin of `ids` that the purchase unlocked.

@@ -58,7 +58,7 @@ struct ButtonScene {
 
 TEST(SpecialButton, PressAndReleaseScaleFrameByFrame) {
     ButtonScene s;
-    ASSERT_EQ(s.button->ScaleTarget.get(), s.rect) << "its own rect when none is authored";
+    ASSERT_EQ(s.button->ScaleTarget.Get(), s.rect) << "its own rect when none is authored";
     s.rect->SetLocalScale(glm::vec3(2.0f));
     s.Down();
     // The scales are taken from the rect at the first press.

@@ -37,7 +37,7 @@ struct RewardTest : ::testing::Test {
     }
     ~RewardTest() override { subs.Dispose(); }
     RectTransform& Icon(int i) {
-        return *anim->Pool()[static_cast<std::size_t>(i)]->rectTransform.get();
+        return *anim->Pool()[static_cast<std::size_t>(i)]->rectTransform.Get();
     }
 };
 

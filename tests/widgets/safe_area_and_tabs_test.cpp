@@ -86,7 +86,7 @@ TEST_F(SafeAreaTest, SafeAreaFitsOnceAtTheEndOfItsFirstFrame) {
     plain.AddComponent<SafeArea>();
     EXPECT_TRUE(h.log().ContainsSubstring("no RectTransform was found on NoRect"));
     h.Step();
-    EXPECT_FALSE(plainRef.alive());
+    EXPECT_FALSE(plainRef.IsAlive());
 }
 
 }  // namespace

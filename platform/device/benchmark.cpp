@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 
 #include "platform/loop/per_run.h"
+#include "platform/render/gl_program.h"
 #include "platform/render/graphics_device.h"
 
 namespace platform {
@@ -60,19 +62,6 @@ void main() {
 }
 )";
 
-GLuint CompileStage(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 double ProcessCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -97,23 +86,11 @@ struct Scene {
     }
 
     bool Build() {
-        GLuint vs = CompileStage(GL_VERTEX_SHADER, kVS);
-        GLuint fs = CompileStage(GL_FRAGMENT_SHADER, kFS);
-        if (!vs || !fs) {
-            if (vs) glDeleteShader(vs);
-            if (fs) glDeleteShader(fs);
-            return false;
+        try {
+            program = LinkProgram("Device rating", kVS, kFS);
+        } catch (const std::runtime_error&) {
+            return false;  // nothing drawn: the render score stays 0
         }
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glBindAttribLocation(program, 0, "a_Position");
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) return false;
 
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);

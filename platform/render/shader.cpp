@@ -7,6 +7,7 @@
 
 #include "platform/content/fields.h"
 #include "platform/loop/per_run.h"
+#include "platform/render/gl_program.h"
 #include "platform/render/graphics_device.h"
 #include "platform/render/texture.h"
 
@@ -263,24 +264,6 @@ struct ShaderGlobals {
 };
 std::map<std::string, ShaderValue>& Globals() { return RunService<ShaderGlobals>().values; }
 
-GLuint Compile(GLenum type, const std::string& src, const std::string& shaderName) {
-    GLuint s = glCreateShader(type);
-    const char* p = src.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {0};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        glDeleteShader(s);
-        throw std::runtime_error("Shader '" + shaderName +
-                                 "': " + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-                                 " stage does not compile: " + log);
-    }
-    return s;
-}
-
 }  // namespace
 
 std::shared_ptr<Shader> Shader::Create(const std::string& name, std::string vertexSource,
@@ -370,32 +353,7 @@ Shader::Program& Shader::Variant(std::uint32_t mask) {
     std::string defines = "#version 300 es\n";
     for (std::size_t i = 0; i < keywords_.size(); ++i)
         if (mask & (1u << i)) defines += "#define " + keywords_[i] + " 1\n";
-    GLuint vs = Compile(GL_VERTEX_SHADER, defines + vs_, Name());
-    GLuint fs = 0;
-    try {
-        fs = Compile(GL_FRAGMENT_SHADER, defines + fs_, Name());
-    } catch (...) {
-        glDeleteShader(vs);
-        throw;
-    }
-    GLuint prog = glCreateProgram();
-    glAttachShader(prog, vs);
-    glAttachShader(prog, fs);
-    glBindAttribLocation(prog, 0, "a_Position");
-    glBindAttribLocation(prog, 1, "a_Normal");
-    glBindAttribLocation(prog, 2, "a_UV");
-    glBindAttribLocation(prog, 3, "a_Color");
-    glLinkProgram(prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {0};
-        glGetProgramInfoLog(prog, sizeof log, nullptr, log);
-        glDeleteProgram(prog);
-        throw std::runtime_error("Shader '" + Name() + "': program does not link: " + log);
-    }
+    GLuint prog = LinkProgram(Name(), defines + vs_, defines + fs_);
     Program p;
     p.id = prog;
     GLint count = 0;

@@ -44,12 +44,15 @@ struct ScreensTest : GameRun {
                 if (item && item->IsUnlocked()) ++n;
         return n;
     }
+    // Taps the lobby's collection button and waits for the collection; false when it did not open.
+    bool OpenCollection() {
+        return player.TapButton("LobbyScreen", "collectionBtn") &&
+               player.WaitForScreen("CollectionScreen");
+    }
     // Opens the collection from the lobby and buys one skin of the first page; answers its price.
     int Buy(std::shared_ptr<Vantor::Quillet::AppManagers::CollectionItem>& bought) {
         auto* screen = CollectionScreen();
-        if (!screen && player.TapButton("LobbyScreen", "collectionBtn") &&
-            player.WaitForScreen("CollectionScreen"))
-            screen = CollectionScreen();
+        if (!screen && OpenCollection()) screen = CollectionScreen();
         if (!screen) {
             ADD_FAILURE() << player.Problem();
             return -1;
@@ -131,8 +134,7 @@ TEST_F(ScreensTest, ABoughtSkinIsOwnedAndSelectedAlsoWhenTheGameQuitsDuringItsRo
 TEST_F(ScreensTest, BuyingOnTheSecondPageUnlocksATileThatShows) {
     StartGame();
     Data().Money.SetValue(700);
-    ASSERT_TRUE(player.TapButton("LobbyScreen", "collectionBtn")) << player.Problem();
-    ASSERT_TRUE(player.WaitForScreen("CollectionScreen")) << player.Problem();
+    ASSERT_TRUE(OpenCollection()) << player.Problem();
     player.WaitSeconds(0.5);
     auto* screen = CollectionScreen();
     ASSERT_TRUE(screen && screen->viewport && screen->Items().size() >= 2);
@@ -177,8 +179,7 @@ TEST_F(ScreensTest, BuyingOnTheSecondPageUnlocksATileThatShows) {
 TEST_F(ScreensTest, TwoPurchasesDuringOneRouletteEachEndWithTheirUnlock) {
     StartGame();
     Data().Money.SetValue(5000);
-    ASSERT_TRUE(player.TapButton("LobbyScreen", "collectionBtn")) << player.Problem();
-    ASSERT_TRUE(player.WaitForScreen("CollectionScreen")) << player.Problem();
+    ASSERT_TRUE(OpenCollection()) << player.Problem();
     player.Step(2);
     auto* screen = CollectionScreen();
     ASSERT_TRUE(screen && screen->paginationParent);
@@ -304,8 +305,7 @@ TEST_F(ScreensTest, TheBackKeyClosesTheTopDialogAndLeavesScreensAlone) {
     EXPECT_EQ(back("lobby"), lobby);
     EXPECT_EQ(stack(), lobby) << "screens and the top panel ignore the key";
 
-    ASSERT_TRUE(player.TapButton("LobbyScreen", "collectionBtn")) << player.Problem();
-    ASSERT_TRUE(player.WaitForScreen("CollectionScreen")) << player.Problem();
+    ASSERT_TRUE(OpenCollection()) << player.Problem();
     EXPECT_FALSE(AutoPlayer::IsShown("LobbyScreen")) << "hidden under the collection";
     back("collection");
     EXPECT_EQ(stack(), lobby) << "the dialog closed";
@@ -321,8 +321,7 @@ TEST_F(ScreensTest, TheBackKeyClosesTheTopDialogAndLeavesScreensAlone) {
 
     // The collection during its roulette: the dialog stays until the reveal is over.
     Data().Money.SetValue(5000);
-    ASSERT_TRUE(player.TapButton("LobbyScreen", "collectionBtn")) << player.Problem();
-    ASSERT_TRUE(player.WaitForScreen("CollectionScreen")) << player.Problem();
+    ASSERT_TRUE(OpenCollection()) << player.Problem();
     player.Step(2);
     ASSERT_TRUE(player.TapButton("CollectionScreen", "buyButton")) << player.Problem();
     player.PressBack();

@@ -577,6 +577,7 @@ TEST_F(RxTest, AmbSubscribesNoSourceAfterTheWinnerIsKnown) {
     });
     std::vector<int> out;
     ReactiveProperty<int> current(7);
+    Subject<int> quiet;
     CompositeDisposable subs;
     current.Amb(cold).Subscribe([&](int v) { out.push_back(v); }).AddTo(subs);
     Observable<int>::Return(3).Amb(cold).Subscribe([&](int v) { out.push_back(v); }).AddTo(subs);
@@ -585,7 +586,6 @@ TEST_F(RxTest, AmbSubscribesNoSourceAfterTheWinnerIsKnown) {
     current.SetValue(8);
     EXPECT_EQ(out, (std::vector<int>{7, 3, 8}));
     // Undecided by the first, the second is subscribed and may win.
-    Subject<int> quiet;
     quiet.AsObservable().Amb(cold).Subscribe([&](int v) { out.push_back(v); }).AddTo(subs);
     EXPECT_EQ(loserSubscribed, 1);
     EXPECT_EQ(out.back(), 99);

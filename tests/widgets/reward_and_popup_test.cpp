@@ -41,6 +41,17 @@ struct RewardTest : ::testing::Test {
     }
 };
 
+// A label with the pop-up effect on a fresh canvas, just enabled (the effect starts on enabling).
+RectTransform& EnabledPopupLabel(platform::testing::Harness& h) {
+    Canvas& canvas = uitest::MakeCanvas(h);
+    h.Step();
+    RectTransform& label = uitest::MakeRect(canvas.Owner(), "Notice", {0, 0}, {10, 10});
+    label.Owner().SetActive(false);
+    label.Owner().AddComponent<LabelPopupFx>();
+    label.Owner().SetActive(true);
+    return label;
+}
+
 TEST_F(RewardTest, FiveIconsPopInStaggeredThenFlyAndTheEffectEndsOnTime) {
     anim->SpawnReward(5);
     ASSERT_EQ(anim->Pool().size(), 5u);
@@ -149,12 +160,7 @@ TEST(PopupFx, StartingTwiceLandsTheFirstRunAtItsFinalScales) {
 
 TEST(PopupFx, ALabelPopsInHoldsPopsOutAndReplaysFromTheStartOnEachEnabling) {
     platform::testing::Harness h;
-    Canvas& canvas = uitest::MakeCanvas(h);
-    h.Step();
-    RectTransform& label = uitest::MakeRect(canvas.Owner(), "Notice", {0, 0}, {10, 10});
-    label.Owner().SetActive(false);
-    label.Owner().AddComponent<LabelPopupFx>();
-    label.Owner().SetActive(true);
+    RectTransform& label = EnabledPopupLabel(h);
     EXPECT_FLOAT_EQ(label.LocalScale().x, 0.3f);
     h.StepSeconds(0.52);
     EXPECT_FLOAT_EQ(label.LocalScale().x, 1.0f);
@@ -170,12 +176,7 @@ TEST(PopupFx, ALabelPopsInHoldsPopsOutAndReplaysFromTheStartOnEachEnabling) {
 // schedule, and deactivate the label in the middle of the later run.
 TEST(PopupFx, ALabelEnabledAgainDuringItsHoldIsStillPoppedOutByTheEarlierRun) {
     platform::testing::Harness h;
-    Canvas& canvas = uitest::MakeCanvas(h);
-    h.Step();
-    RectTransform& label = uitest::MakeRect(canvas.Owner(), "Notice", {0, 0}, {10, 10});
-    label.Owner().SetActive(false);
-    label.Owner().AddComponent<LabelPopupFx>();
-    label.Owner().SetActive(true);
+    RectTransform& label = EnabledPopupLabel(h);
     h.StepSeconds(0.52 + 0.9);  // in the first run's hold, which ends at 1.5 s
     label.Owner().SetActive(false);
     label.Owner().SetActive(true);

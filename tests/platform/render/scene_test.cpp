@@ -21,6 +21,15 @@ struct PreRenderProbe : Behaviour {
         if (g_log) g_log->push_back(tag + "@" + std::to_string(Time::FrameCount()));
     }
 };
+// An effect shader that tints the input sampler by its size vector, as an image effect would.
+std::shared_ptr<Shader> InputTintShader() {
+    return Shader::Create("Test/Input", R"(
+in vec3 a_Position; in vec2 a_UV; out vec2 v_UV;
+void main() { v_UV = a_UV; gl_Position = vec4(a_Position.xy, 0.0, 1.0); })",
+                          R"(
+precision highp float; in vec2 v_UV; uniform sampler2D _InputSampler0; uniform vec4 _InputSampler0Size;
+out vec4 o; void main() { o = texture(_InputSampler0, v_UV) * vec4(1.0, _InputSampler0Size.x / 4.0, 1.0, 1.0); })");
+}
 }  // namespace
 
 TEST_F(RenderTest, CamerasRenderByDepthEachAfterItsOwnObjectsPreRender) {
@@ -241,13 +250,7 @@ TEST(MeshData, PrimitivesFaceOutwards) {
 }
 
 TEST_F(RenderTest, GlobalShaderTexturesAndVectorsReachProjectShaders) {
-    // An effect shader that tints the input sampler by its size vector, as an image effect would.
-    auto shader = Shader::Create("Test/Input", R"(
-in vec3 a_Position; in vec2 a_UV; out vec2 v_UV;
-void main() { v_UV = a_UV; gl_Position = vec4(a_Position.xy, 0.0, 1.0); })",
-                                 R"(
-precision highp float; in vec2 v_UV; uniform sampler2D _InputSampler0; uniform vec4 _InputSampler0Size;
-out vec4 o; void main() { o = texture(_InputSampler0, v_UV) * vec4(1.0, _InputSampler0Size.x / 4.0, 1.0, 1.0); })");
+    auto shader = InputTintShader();
     auto tex = Texture2D::Create(4, 4, {255, 0, 255, 255});
     Shader::SetGlobalTexture("_InputSampler0", tex);
     Shader::SetGlobalVector("_InputSampler0Size", {2, 2, 0.5f, 0.5f});
@@ -265,12 +268,7 @@ out vec4 o; void main() { o = texture(_InputSampler0, v_UV) * vec4(1.0, _InputSa
 // current one and the pooled ones), its lighting and its shader globals are not another
 // engine's, and a nested run's teardown leaves the outer run's GL objects alone.
 TEST_F(RenderTest, ARunSeesOnlyItsOwnRenderSystemTargetsLightingAndShaderGlobals) {
-    auto shader = Shader::Create("Test/Input", R"(
-in vec3 a_Position; in vec2 a_UV; out vec2 v_UV;
-void main() { v_UV = a_UV; gl_Position = vec4(a_Position.xy, 0.0, 1.0); })",
-                                 R"(
-precision highp float; in vec2 v_UV; uniform sampler2D _InputSampler0; uniform vec4 _InputSampler0Size;
-out vec4 o; void main() { o = texture(_InputSampler0, v_UV) * vec4(1.0, _InputSampler0Size.x / 4.0, 1.0, 1.0); })");
+    auto shader = InputTintShader();
     auto blit = [&] {
         Graphics::Blit(nullptr, nullptr, Material::Create(shader));
         Grab();
